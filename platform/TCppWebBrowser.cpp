@@ -1,0 +1,39 @@
+#include "TCppWebBrowser.h"
+
+#include <gtkmm/widget.h>
+
+namespace platform {
+
+TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&,
+                               const WebSession& session)
+    : Gtk::Box(object) {
+  auto settings = CreateSettings();
+  view_ = RetainGObject(
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.Context(),
+                                   "settings", settings.get(), nullptr)));
+  Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
+  pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
+  view->show();
+}
+
+TCppWebBrowser::~TCppWebBrowser() {
+  // The box may outlive the view's place in it; stop the engine's work for
+  // this pane before the last reference goes.
+  webkit_web_view_stop_loading(view_.get());
+}
+
+GObjectPtr<WebKitSettings> TCppWebBrowser::CreateSettings() {
+  return AdoptGObject(webkit_settings_new());
+}
+
+void TCppWebBrowser::Navigate(const std::string& address) {
+  webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
+
+void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }
+
+void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
+
+}  // namespace platform

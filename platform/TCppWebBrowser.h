@@ -1,0 +1,39 @@
+#pragma once
+
+#include "GObjectPtr.h"
+#include "WebSession.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/builder.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform {
+
+// A web-browser pane: the place its window description reserves, filled
+// with a view of the shared session. Each pane has its own web process and
+// its own history. Operations return at once; loading happens in the engine,
+// and an operation with nothing to act on is silently dropped.
+class TCppWebBrowser : public Gtk::Box {
+ public:
+  TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+                 const WebSession& session);
+  TCppWebBrowser(const TCppWebBrowser&) = delete;
+  TCppWebBrowser& operator=(const TCppWebBrowser&) = delete;
+  ~TCppWebBrowser() override;
+
+  void Navigate(const std::string& address);
+  void GoBack();
+  void GoForward();
+  void Refresh();
+
+  WebKitWebView* View() const { return view_.get(); }
+
+ private:
+  static GObjectPtr<WebKitSettings> CreateSettings();
+
+  GObjectPtr<WebKitWebView> view_;
+};
+
+}  // namespace platform

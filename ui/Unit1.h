@@ -1,0 +1,49 @@
+#pragma once
+
+#include "ProgramInfo.h"
+#include "platform/TCppWebBrowser.h"
+#include "platform/TForm.h"
+#include "platform/TImage.h"
+#include "platform/TLabel.h"
+#include "platform/WebSession.h"
+
+#include <string>
+
+// The service's exchange page, where the main pane opens and Home leads.
+inline const std::string HomeUrl = std::string(program::SiteOrigin) + "/obm/";
+// The second page of the site, shown in the lower pane.
+inline const std::string LowerPaneUrl = std::string(program::SiteOrigin) + "/obm/1.htm";
+
+// The program's one window: four picture buttons and the site's name along
+// the top, the exchange page in the main pane and a second page below it.
+class TForm1 : public platform::TForm {
+ public:
+  static constexpr const char* ClassName = "TForm1";
+  static constexpr int Left = 364;
+  static constexpr int Top = 129;
+
+  TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder);
+
+  void FormCreate() override;
+  void Image1Click();
+  void Image2Click();
+  void Image3Click();
+  void Image4Click();
+
+  // Controls, owned by the window.
+  platform::TCppWebBrowser* CppWebBrowser1 = nullptr;
+  platform::TCppWebBrowser* CppWebBrowser2 = nullptr;
+  platform::TImage* Image1 = nullptr;
+  platform::TImage* Image2 = nullptr;
+  platform::TImage* Image3 = nullptr;
+  platform::TImage* Image4 = nullptr;
+  platform::TLabel* Label1 = nullptr;
+
+ private:
+  platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
+  void ApplyStyle();
+
+  platform::WebSession session_;
+};
+
+extern TForm1* Form1;
