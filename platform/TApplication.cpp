@@ -64,7 +64,11 @@ void TApplication::Initialize() {
     throw Exception("Cannot open the X display");
   }
   Gtk::Main::init_gtkmm_internals();
-  Glib::add_exception_handler(sigc::mem_fun(*this, &TApplication::ReportHandlerException));
+  static const bool handlerAdded = [] {
+    Glib::add_exception_handler(&TApplication::ReportHandlerException);
+    return true;
+  }();
+  (void)handlerAdded;
   LoadIcon();
   loop_ = Glib::MainLoop::create();
 }
@@ -142,7 +146,10 @@ void TApplication::ShowException(const std::string& message) {
 
 void TApplication::ReportHandlerException() {
   // Called by glibmm inside its catch block; the loop goes on afterwards.
-  ShowException(MessageOfCurrentException());
+  const std::string message = MessageOfCurrentException();
+  if (Application != nullptr) {
+    Application->ShowException(message);
+  }
 }
 
 }  // namespace platform

@@ -63,7 +63,7 @@ class TApplication {
   Glib::RefPtr<Gtk::Builder> LoadDescription(const std::string& className) const;
   void AdoptForm(std::unique_ptr<TForm> form);
   void LoadIcon() const;
-  void ReportHandlerException();
+  static void ReportHandlerException();
 
   std::string programName_;
   std::string resourcePrefix_;

@@ -8,7 +8,9 @@ namespace platform {
 TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
     : Gtk::EventBox(object), picture_(dynamic_cast<Gtk::Image*>(get_child())) {
   if (picture_ == nullptr) {
-    throw Exception("The picture control \"" + get_name() + "\" has no image inside it");
+    throw Exception("The picture control \"" +
+                    std::string(gtk_buildable_get_name(GTK_BUILDABLE(object))) +
+                    "\" has no image inside it");
   }
   set_can_focus(false);
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs, from Debian 12's archive, what building (build) or building and
+# testing (test) the program needs. Run as root; safe to run again.
+set -euo pipefail
+
+build_packages=(
+  cmake g++ make pkg-config
+  libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libglib2.0-dev-bin
+  # The engine's web-process sandbox.
+  bubblewrap xdg-dbus-proxy
+)
+test_packages=(
+  libgtest-dev libsoup-3.0-dev
+  # The test display: X server, window manager, session bus, tray hosts.
+  xvfb openbox dbus dbus-x11 trayer haskell-status-notifier-item-utils
+  x11-utils xdotool openssl python3 procps
+  # Installation and packaging checks.
+  desktop-file-utils appstream dpkg-dev file
+)
+
+case "${1:-}" in
+  build) packages=("${build_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+esac
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
+    missing+=("$package")
+done
+if ((${#missing[@]})); then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -q
+  apt-get install -y -q --no-install-recommends "${missing[@]}"
+fi

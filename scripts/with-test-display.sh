@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Runs a command on a display of its own: Xvfb on a free display number,
+# the openbox window manager and a private D-Bus session bus. Everything
+# started here is stopped again by its process id when the command ends.
+# The tray hosts are started by the tests that use them.
+set -euo pipefail
+
+workdir=$(mktemp -d -t zolvat-display-XXXXXX)
+pids=()
+cleanup() {
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+  done
+  for pid in "${pids[@]}"; do
+    wait "$pid" 2>/dev/null || true
+  done
+  rm -rf "$workdir"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number to the pipe.
+exec {displayfd}<> <(:)
+Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+  >"$workdir/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 20 -u "$displayfd" display_number || {
+  echo "Xvfb did not start:" >&2
+  cat "$workdir/xvfb.log" >&2
+  exit 1
+}
+exec {displayfd}>&-
+export DISPLAY=":$display_number"
+
+dbus-daemon --session --nofork --nopidfile --print-address=1 >"$workdir/bus" 2>"$workdir/dbus.log" &
+pids+=($!)
+for _ in $(seq 100); do
+  [ -s "$workdir/bus" ] && break
+  sleep 0.1
+done
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$workdir/bus")
+export DBUS_SESSION_BUS_ADDRESS
+
+openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 100); do
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  sleep 0.1
+done
+
+echo "test display $DISPLAY, session bus $DBUS_SESSION_BUS_ADDRESS"
+"$@"

@@ -1,0 +1,53 @@
+#include "FormFixture.h"
+
+#include "ProgramInfo.h"
+#include "Wait.h"
+
+#include <gdk/gdkx.h>
+
+namespace testing_support {
+
+void FormFixture::SetUp() {
+  application_ = std::make_unique<platform::TApplication>(program::Name, program::ResourcePrefix);
+  application_->Initialize();
+}
+
+void FormFixture::TearDown() {
+  application_.reset();
+  Form1 = nullptr;
+  // Let the engine's processes see that their views are gone.
+  Pump(100ms);
+}
+
+void FormFixture::CreateForm() { application_->CreateForm(Form1); }
+
+void FormFixture::ShowForm() {
+  if (Form1 == nullptr) {
+    CreateForm();
+  }
+  Form1->show();
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        auto window = Form1->get_window();
+        return window && windows_.IsMapped(gdk_x11_window_get_xid(window->gobj()));
+      },
+      5s));
+  // The window manager's frame and position settle after the map.
+  Pump(200ms);
+}
+
+std::pair<int, int> FormFixture::CentreOf(Gtk::Widget& widget) const {
+  int x = 0, y = 0;
+  widget.translate_coordinates(*Form1, widget.get_allocated_width() / 2,
+                               widget.get_allocated_height() / 2, x, y);
+  int originX = 0, originY = 0;
+  Form1->get_window()->get_origin(originX, originY);
+  return {originX + x, originY + y};
+}
+
+void FormFixture::ClickOn(Gtk::Widget& widget, unsigned int button) {
+  const auto [x, y] = CentreOf(widget);
+  input_.Click(x, y, button);
+}
+
+}  // namespace testing_support

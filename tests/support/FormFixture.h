@@ -1,0 +1,36 @@
+#pragma once
+
+#include "Unit1.h"
+#include "XInput.h"
+#include "XWindows.h"
+#include "platform/TApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace testing_support {
+
+// The program's window, created inside the test process exactly as the
+// program creates it, and shown.
+class FormFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The form and its start-up requests, not yet shown.
+  void CreateForm();
+  void ShowForm();
+
+  WebKitWebView* MainView() const { return Form1->CppWebBrowser1->View(); }
+  WebKitWebView* LowerView() const { return Form1->CppWebBrowser2->View(); }
+  // The middle of a control, in root coordinates.
+  std::pair<int, int> CentreOf(Gtk::Widget& widget) const;
+  void ClickOn(Gtk::Widget& widget, unsigned int button = 1);
+
+  std::unique_ptr<platform::TApplication> application_;
+  XInput input_;
+  XWindows windows_;
+};
+
+}  // namespace testing_support

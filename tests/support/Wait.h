@@ -1,0 +1,17 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace testing_support {
+
+using namespace std::chrono_literals;
+
+// Runs the GLib main loop until the condition holds or the time is up.
+// Returns whether the condition held.
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+
+// Runs the GLib main loop for the given time.
+void Pump(std::chrono::milliseconds duration);
+
+}  // namespace testing_support

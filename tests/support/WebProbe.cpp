@@ -1,0 +1,53 @@
+#include "WebProbe.h"
+
+#include "Wait.h"
+
+#include <memory>
+
+namespace testing_support {
+
+std::string UriOf(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri != nullptr ? uri : "";
+}
+
+bool WaitForLoaded(WebKitWebView* view, const std::string& uri, std::chrono::milliseconds timeout) {
+  return WaitUntil([&] { return !webkit_web_view_is_loading(view) && UriOf(view) == uri; },
+                   timeout);
+}
+
+namespace {
+struct Evaluation {
+  bool done = false;
+  std::optional<std::string> result;
+};
+}  // namespace
+
+std::optional<std::string> Evaluate(WebKitWebView* view, const std::string& script,
+                                    std::chrono::milliseconds timeout) {
+  // The callback may come after we stopped waiting; it holds its own share.
+  auto evaluation = std::make_shared<Evaluation>();
+  webkit_web_view_evaluate_javascript(
+      view, script.c_str(), -1, nullptr, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<std::shared_ptr<Evaluation>> shared(
+            static_cast<std::shared_ptr<Evaluation>*>(data));
+        GError* error = nullptr;
+        JSCValue* value =
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
+        if (value != nullptr) {
+          gchar* text = jsc_value_to_string(value);
+          (*shared)->result = text;
+          g_free(text);
+          g_object_unref(value);
+        } else {
+          g_error_free(error);
+        }
+        (*shared)->done = true;
+      },
+      new std::shared_ptr<Evaluation>(evaluation));
+  WaitUntil([&] { return evaluation->done; }, timeout);
+  return evaluation->result;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,74 @@
+#include "XInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+namespace testing_support {
+
+XInput::XInput() : display_(XOpenDisplay(nullptr)) {
+  int event = 0, error = 0, major = 0, minor = 0;
+  if (display_ == nullptr) {
+    throw std::runtime_error("Cannot open the X display for test input");
+  }
+  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
+    XCloseDisplay(display_);
+    throw std::runtime_error("The X server has no XTEST extension");
+  }
+}
+
+XInput::~XInput() { XCloseDisplay(display_); }
+
+void XInput::Sync() {
+  XSync(display_, False);
+  // Let the server hand the event to the client before the next one, as a
+  // hand on a mouse would.
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+void XInput::MoveTo(int rootX, int rootY) {
+  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+  Sync();
+}
+
+void XInput::Press(unsigned int button) {
+  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  Sync();
+}
+
+void XInput::Release(unsigned int button) {
+  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  Sync();
+}
+
+void XInput::Click(int rootX, int rootY, unsigned int button) {
+  MoveTo(rootX, rootY);
+  Press(button);
+  Release(button);
+}
+
+void XInput::DoubleClick(int rootX, int rootY, unsigned int button) {
+  Click(rootX, rootY, button);
+  Press(button);
+  Release(button);
+}
+
+void XInput::Key(const char* keysym, unsigned int modifierKeysym) {
+  const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym));
+  const KeyCode modifier = modifierKeysym != 0 ? XKeysymToKeycode(display_, modifierKeysym) : 0;
+  if (modifier != 0) {
+    XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+  }
+  XTestFakeKeyEvent(display_, key, True, CurrentTime);
+  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  if (modifier != 0) {
+    XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
+  }
+  Sync();
+}
+
+}  // namespace testing_support

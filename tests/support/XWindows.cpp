@@ -1,0 +1,177 @@
+#include "XWindows.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+XWindows::XWindows() : display_(XOpenDisplay(nullptr)) {
+  if (display_ == nullptr) {
+    throw std::runtime_error("Cannot open the X display to look at windows");
+  }
+}
+
+XWindows::~XWindows() { XCloseDisplay(display_); }
+
+unsigned long XWindows::Intern(const char* name) const {
+  return XInternAtom(display_, name, False);
+}
+
+std::vector<unsigned long> XWindows::Property(Window window, const char* name,
+                                              unsigned long type) const {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  XSync(display_, False);
+  if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, type, &actualType, &format,
+                         &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::vector<Window> XWindows::ClientList() const {
+  const auto values = Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW);
+  return {values.begin(), values.end()};
+}
+
+std::optional<int> XWindows::Pid(Window window) const {
+  const auto values = Property(window, "_NET_WM_PID", XA_CARDINAL);
+  if (values.empty()) {
+    return std::nullopt;
+  }
+  return static_cast<int>(values.front());
+}
+
+std::vector<Window> XWindows::ClientsOf(int pid) const {
+  std::vector<Window> result;
+  for (Window window : ClientList()) {
+    if (Pid(window) == pid) {
+      result.push_back(window);
+    }
+  }
+  return result;
+}
+
+std::vector<Window> XWindows::WindowsOf(int pid) const {
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  std::vector<Window> result;
+  XSync(display_, False);
+  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+    return result;
+  }
+  // Top-level client windows sit either on the root or inside a frame.
+  std::vector<Window> candidates(children, children + count);
+  XFree(children);
+  for (Window frame : std::vector<Window>(candidates)) {
+    if (XQueryTree(display_, frame, &root, &parent, &children, &count)) {
+      candidates.insert(candidates.end(), children, children + count);
+      XFree(children);
+    }
+  }
+  for (Window window : candidates) {
+    if (Pid(window) == pid) {
+      result.push_back(window);
+    }
+  }
+  return result;
+}
+
+std::string XWindows::Title(Window window) const {
+  Atom actualType = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 1024, False,
+                         Intern("UTF8_STRING"), &actualType, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    title.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return title;
+}
+
+std::optional<XWindow> XWindows::ClientTitled(int pid, const std::string& title) const {
+  for (Window window : ClientsOf(pid)) {
+    if (Title(window) == title) {
+      return window;
+    }
+  }
+  return std::nullopt;
+}
+
+XWindows::Rect XWindows::ClientArea(Window window) const {
+  XWindowAttributes attributes{};
+  Window child = 0;
+  Rect rect;
+  XSync(display_, False);
+  if (XGetWindowAttributes(display_, window, &attributes)) {
+    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &rect.x, &rect.y,
+                          &child);
+    rect.width = attributes.width;
+    rect.height = attributes.height;
+  }
+  return rect;
+}
+
+XWindows::Rect XWindows::Frame(Window window) const {
+  Rect rect = ClientArea(window);
+  const auto extents = Property(window, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+  if (extents.size() == 4) {
+    const int left = static_cast<int>(extents[0]), right = static_cast<int>(extents[1]);
+    const int top = static_cast<int>(extents[2]), bottom = static_cast<int>(extents[3]);
+    rect = {rect.x - left, rect.y - top, rect.width + left + right, rect.height + top + bottom};
+  }
+  return rect;
+}
+
+bool XWindows::IsMapped(Window window) const {
+  XWindowAttributes attributes{};
+  XSync(display_, False);
+  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+}
+
+std::optional<XWindow> XWindows::ActiveWindow() const {
+  const auto values = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  if (values.empty() || values.front() == 0) {
+    return std::nullopt;
+  }
+  return static_cast<Window>(values.front());
+}
+
+std::optional<XWindow> XWindows::TopClient() const {
+  const auto values = Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  if (values.empty()) {
+    return std::nullopt;
+  }
+  return static_cast<Window>(values.back());
+}
+
+std::vector<std::string> XWindows::States(Window window) const {
+  std::vector<std::string> names;
+  for (unsigned long atom : Property(window, "_NET_WM_STATE", XA_ATOM)) {
+    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
+    if (name != nullptr) {
+      names.emplace_back(name);
+      XFree(name);
+    }
+  }
+  return names;
+}
+
+}  // namespace testing_support

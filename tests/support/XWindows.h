@@ -1,0 +1,55 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _XDisplay Display;
+
+namespace testing_support {
+
+// An X window id, as Xlib's XWindow (kept apart from Xlib's macros).
+using XWindow = unsigned long;
+
+// What the window manager and the X server say about top-level windows,
+// read on a connection of the test's own.
+class XWindows {
+ public:
+  struct Rect {
+    int x = 0, y = 0, width = 0, height = 0;
+  };
+
+  XWindows();
+  XWindows(const XWindows&) = delete;
+  XWindows& operator=(const XWindows&) = delete;
+  ~XWindows();
+
+  // The window manager's client list (_NET_CLIENT_LIST): what a taskbar shows.
+  std::vector<XWindow> ClientList() const;
+  std::vector<XWindow> ClientsOf(int pid) const;
+  // Any top-level window of the process, listed by the manager or not.
+  std::vector<XWindow> WindowsOf(int pid) const;
+  std::optional<XWindow> ClientTitled(int pid, const std::string& title) const;
+
+  std::string Title(XWindow window) const;
+  std::optional<int> Pid(XWindow window) const;
+  // The client area in root coordinates.
+  Rect ClientArea(XWindow window) const;
+  // The outer corner of the frame the window manager put round it.
+  Rect Frame(XWindow window) const;
+  bool IsMapped(XWindow window) const;
+  std::optional<XWindow> ActiveWindow() const;
+  // The window on top of the stack among the manager's clients.
+  std::optional<XWindow> TopClient() const;
+  std::vector<std::string> States(XWindow window) const;
+
+  Display* Connection() const { return display_; }
+
+ private:
+  std::vector<unsigned long> Property(XWindow window, const char* name, unsigned long type) const;
+  unsigned long Intern(const char* name) const;
+
+  Display* display_;
+};
+
+}  // namespace testing_support
