@@ -15,16 +15,17 @@ TestSite::TestSite(int port, GTlsCertificate* certificate)
   server_ = soup_server_new("tls-certificate", certificate, nullptr);
   soup_server_add_handler(server_, nullptr, &TestSite::OnRequest, this, nullptr);
   GError* error = nullptr;
-  const auto options = static_cast<SoupServerListenOptions>(
-      SOUP_SERVER_LISTEN_IPV4_ONLY | (secure_ ? SOUP_SERVER_LISTEN_HTTPS : 0));
+  const auto options = secure_ ? SOUP_SERVER_LISTEN_HTTPS : static_cast<SoupServerListenOptions>(0);
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
   GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
   const gboolean listening = soup_server_listen(server_, address, options, &error);
   g_object_unref(address);
   g_object_unref(loopback);
   if (!listening) {
-    const std::string reason = error->message;
-    g_error_free(error);
+    const std::string reason = error != nullptr ? error->message : "unknown error";
+    if (error != nullptr) {
+      g_error_free(error);
+    }
     g_object_unref(server_);
     throw std::runtime_error("The test site cannot listen on port " + std::to_string(port) + ": " +
                              reason);
