@@ -30,14 +30,14 @@ std::string ExecutableBaseName(const std::string& fallback) {
   return name;
 }
 
-std::string TitleFrom(std::string name) {
-  for (std::size_t i = 1; i < name.size(); ++i) {
-    name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
-  }
-  return name;
-}
-
 }  // namespace
+
+std::string TApplication::TitleFrom(std::string fileName) {
+  for (std::size_t i = 1; i < fileName.size(); ++i) {
+    fileName[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(fileName[i])));
+  }
+  return fileName;
+}
 
 TApplication::TApplication(std::string programName, std::string resourcePrefix)
     : programName_(std::move(programName)),

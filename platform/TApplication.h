@@ -48,6 +48,7 @@ class TApplication {
   // The executable's file name without folder and extension, every letter
   // after the first folded to lower case.
   const std::string& Title() const { return title_; }
+  static std::string TitleFrom(std::string fileName);
 
   const std::string& ResourcePrefix() const { return resourcePrefix_; }
 

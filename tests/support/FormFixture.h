@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit1.h"
+#include "TrayHost.h"
 #include "XInput.h"
 #include "XWindows.h"
 #include "platform/TApplication.h"
@@ -28,6 +29,8 @@ class FormFixture : public ::testing::Test {
   std::pair<int, int> CentreOf(Gtk::Widget& widget) const;
   void ClickOn(Gtk::Widget& widget, unsigned int button = 1);
 
+  // The desktop's tray, which the window needs for its icon.
+  TrayHost tray_{TrayHost::Kind::XEmbed};
   std::unique_ptr<platform::TApplication> application_;
   XInput input_;
   XWindows windows_;

@@ -30,6 +30,11 @@ TestSite::TestSite(int port, GTlsCertificate* certificate)
     throw std::runtime_error("The test site cannot listen on port " + std::to_string(port) + ": " +
                              reason);
   }
+  if (port_ == 0) {
+    GSList* uris = soup_server_get_uris(server_);
+    port_ = g_uri_get_port(static_cast<GUri*>(uris->data));
+    g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
+  }
 }
 
 TestSite::~TestSite() {

@@ -33,8 +33,8 @@ class TestSite {
   };
   using Handler = std::function<Response(const Request&)>;
 
-  // Listens on the build's origin port unless another port is given; with a
-  // certificate it speaks HTTPS.
+  // Listens on the build's origin port unless another port is given (0: any
+  // free one); with a certificate it speaks HTTPS.
   explicit TestSite(int port = OriginPort(), GTlsCertificate* certificate = nullptr);
   TestSite(const TestSite&) = delete;
   TestSite& operator=(const TestSite&) = delete;

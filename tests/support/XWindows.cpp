@@ -1,5 +1,7 @@
 #include "XWindows.h"
 
+#include "Wait.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -172,6 +174,26 @@ std::vector<std::string> XWindows::States(Window window) const {
     }
   }
   return names;
+}
+
+void XWindows::Close(XWindow window) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = Intern("_NET_CLOSE_WINDOW");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = CurrentTime;
+  event.xclient.data.l[1] = 2;  // Sent on behalf of a pager or taskbar.
+  XSendEvent(display_, DefaultRootWindow(display_), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_, False);
+}
+
+std::optional<XWindow> XWindows::WaitForClient(int pid, const std::string& title,
+                                               std::chrono::milliseconds timeout) const {
+  std::optional<XWindow> window;
+  WaitUntil([&] { return (window = ClientTitled(pid, title)).has_value(); }, timeout);
+  return window;
 }
 
 }  // namespace testing_support

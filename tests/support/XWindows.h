@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ class XWindows {
   // The window on top of the stack among the manager's clients.
   std::optional<XWindow> TopClient() const;
   std::vector<std::string> States(XWindow window) const;
+  // Asks the window manager to close the window, as its close button does.
+  void Close(XWindow window) const;
+  // Runs the main loop until the process has a client window with that title.
+  std::optional<XWindow> WaitForClient(int pid, const std::string& title,
+                                       std::chrono::milliseconds timeout) const;
 
   Display* Connection() const { return display_; }
 

@@ -1,0 +1,105 @@
+// The standard error box: what it shows, and that a failing handler does not
+// end the program.
+#include "FormFixture.h"
+#include "Wait.h"
+
+#include <gtkmm/messagedialog.h>
+
+namespace testing_support {
+namespace {
+
+struct FullStopCase {
+  const char* message;
+  const char* shown;
+};
+
+class ErrorBoxTest : public FormFixture {
+ protected:
+  struct SeenBox {
+    std::string title, text;
+    Gtk::MessageType type = Gtk::MESSAGE_OTHER;
+    bool modal = false;
+    int buttons = 0;
+  };
+
+  // Reads the error box once it is up, then answers it with OK.
+  void AnswerTheBoxWhenItComes() {
+    seen_.reset();
+    Glib::signal_timeout().connect(
+        [this] {
+          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+            auto* box = dynamic_cast<Gtk::MessageDialog*>(window);
+            if (box == nullptr || !box->get_mapped()) {
+              continue;
+            }
+            SeenBox seen;
+            seen.title = box->get_title();
+            seen.text = box->property_text().get_value();
+            seen.type = box->property_message_type().get_value();
+            seen.modal = box->get_modal();
+            auto buttons = box->get_action_area()->get_children();
+            seen.buttons = static_cast<int>(buttons.size());
+            seen_ = seen;
+            box->response(Gtk::RESPONSE_OK);
+            return false;
+          }
+          return true;
+        },
+        50);
+  }
+
+  std::optional<SeenBox> seen_;
+};
+
+TEST_F(ErrorBoxTest, TheBoxShowsTheMessageWithTheTitleAnErrorIconAndOk) {
+  AnswerTheBoxWhenItComes();
+  application_->ShowException("Cannot Create System Shell Notification Icon");
+  ASSERT_TRUE(seen_.has_value());
+  EXPECT_EQ(seen_->title, application_->Title());
+  EXPECT_EQ(seen_->text, "Cannot Create System Shell Notification Icon.");
+  EXPECT_EQ(seen_->type, Gtk::MESSAGE_ERROR);
+  EXPECT_TRUE(seen_->modal);
+  EXPECT_EQ(seen_->buttons, 1);
+}
+
+TEST(FullStopTest, AFullStopIsAddedWhenTheLastCharacterSortsAfterIt) {
+  const FullStopCase cases[] = {
+      {"", ""},
+      {"Failed", "Failed."},
+      {"Failed.", "Failed."},
+      {"Failed!", "Failed!"},
+      {"a-", "a-"},
+      {"path/", "path/."},
+      {"code 42", "code 42."},
+      {"(ok)", "(ok)"},
+      {"Kurs €", "Kurs €."},
+  };
+  for (const auto& [message, shown] : cases) {
+    EXPECT_EQ(platform::TApplication::WithFullStop(message), shown) << '"' << message << '"';
+  }
+}
+
+TEST_F(ErrorBoxTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
+  ShowForm();
+  sigc::connection failing = Form1->Image1->signal_click().connect(
+      [] { throw platform::Exception("The handler failed"); });
+  AnswerTheBoxWhenItComes();
+  ClickOn(*Form1->Image1);
+  ASSERT_TRUE(WaitUntil([&] { return seen_.has_value(); }, 5s));
+  EXPECT_EQ(seen_->text, "The handler failed.");
+  failing.disconnect();
+
+  Pump(600ms);
+  int clicks = 0;
+  Form1->Image3->signal_click().connect([&] { ++clicks; });
+  ClickOn(*Form1->Image3);
+  EXPECT_TRUE(WaitUntil([&] { return clicks == 1; }, 5s)) << "the window no longer answers";
+}
+
+TEST(TitleTest, TheTitleIsTheExecutableNameWithLaterLettersInLowerCase) {
+  EXPECT_EQ(platform::TApplication::TitleFrom("zolvat-x-change"), "zolvat-x-change");
+  EXPECT_EQ(platform::TApplication::TitleFrom("ZOLVAT-X-Change"), "Zolvat-x-change");
+}
+
+}  // namespace
+}  // namespace testing_support
