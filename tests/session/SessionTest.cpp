@@ -1,0 +1,176 @@
+// One browser session for both panes, kept on disk: a login survives a
+// restart, counts in the lower pane, and two copies at once corrupt nothing.
+#include "FormFixture.h"
+#include "ProgramProcess.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "Wait.h"
+#include "WebProbe.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+constexpr const char* kCaption = "Zolvat X change";
+constexpr const char* kLogin = "login=trader-7";
+
+// A site that logs the visitor in on the first visit of its home page.
+void ServeLoginSite(TestSite& site) {
+  site.Handle("/obm/", [](const TestSite::Request& request) {
+    TestSite::Response response;
+    response.body = "<title>Exchange</title>";
+    response.headers.emplace_back("Cache-Control", "no-store");
+    if (request.cookie.find(kLogin) == std::string::npos) {
+      response.headers.emplace_back("Set-Cookie",
+                                    std::string(kLogin) + "; Max-Age=86400; Path=/; HttpOnly");
+    }
+    return response;
+  });
+  site.Page("/obm/1.htm", "<title>Lower</title>");
+}
+
+bool CarriesLogin(const TestSite& site, const std::string& path) {
+  for (const auto& request : site.Requests()) {
+    if (request.path == path && request.cookie.find(kLogin) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The processes below pid, each with its command name and its parent's.
+struct ProcessEntry {
+  int pid, parent;
+  std::string name;
+};
+std::vector<ProcessEntry> DescendantsOf(int pid) {
+  std::vector<ProcessEntry> all;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename();
+    if (name.find_first_not_of("0123456789") != std::string::npos) {
+      continue;
+    }
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    int parent = 0;
+    rest >> state >> parent;
+    // The kernel keeps 15 characters of the name: "WebKitWebProces".
+    all.push_back({std::stoi(name), parent, line.substr(open + 1, close - open - 1)});
+  }
+  std::vector<ProcessEntry> found;
+  std::vector<int> parents{pid};
+  for (std::size_t i = 0; i < parents.size(); ++i) {
+    for (const auto& process : all) {
+      if (process.parent == parents[i]) {
+        found.push_back(process);
+        parents.push_back(process.pid);
+      }
+    }
+  }
+  return found;
+}
+
+class SessionTest : public FormFixture {};
+
+TEST_F(SessionTest, TheLowerPaneSeesTheLoginOfTheMainPane) {
+  TestSite site;
+  ServeLoginSite(site);
+  ShowForm();
+  ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+  ASSERT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
+  webkit_web_view_reload(LowerView());
+  ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", 2, 10s));
+  EXPECT_TRUE(CarriesLogin(site, "/obm/1.htm"));
+}
+
+class SessionProcessTest : public ::testing::Test {
+ protected:
+  // Runs one copy until both pages are requested, then closes it.
+  void RunOnce(TestSite& site, int visit) {
+    ProgramProcess program(home_.Path());
+    const auto window = windows_.WaitForClient(program.Pid(), kCaption, 20s);
+    ASSERT_TRUE(window.has_value()) << program.StandardError();
+    ASSERT_TRUE(site.WaitForRequests("/obm/", visit, 10s));
+    ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", visit, 10s));
+    Pump(500ms);  // The cookie is written by the engine's network process.
+    windows_.Close(*window);
+    EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+  }
+
+  TrayHost tray_{TrayHost::Kind::XEmbed};
+  TempFolder home_;
+  XWindows windows_;
+};
+
+TEST_F(SessionProcessTest, ALoginSurvivesARestartInBothPanes) {
+  TestSite site;
+  ServeLoginSite(site);
+  RunOnce(site, 1);
+  site.ClearRequests();
+  RunOnce(site, 1);
+  EXPECT_TRUE(CarriesLogin(site, "/obm/"));
+  EXPECT_TRUE(CarriesLogin(site, "/obm/1.htm"));
+}
+
+TEST_F(SessionProcessTest, TwoCopiesAtOnceBothWorkAndTheStoreStaysSound) {
+  TestSite site;
+  ServeLoginSite(site);
+  {
+    ProgramProcess first(home_.Path());
+    ProgramProcess second(home_.Path());
+    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
+    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
+    ASSERT_TRUE(firstWindow && secondWindow) << first.StandardError() << second.StandardError();
+    EXPECT_TRUE(site.WaitForRequests("/obm/", 2, 10s));
+    EXPECT_TRUE(site.WaitForRequests("/obm/1.htm", 2, 10s));
+    Pump(500ms);
+    windows_.Close(*firstWindow);
+    windows_.Close(*secondWindow);
+    EXPECT_EQ(first.WaitForExit(10s), 0) << first.StandardError();
+    EXPECT_EQ(second.WaitForExit(10s), 0) << second.StandardError();
+  }
+  site.ClearRequests();
+  RunOnce(site, 1);
+  EXPECT_TRUE(CarriesLogin(site, "/obm/"));
+}
+
+TEST_F(SessionProcessTest, EachPaneRunsInASandboxedWebProcessOfItsOwn) {
+  TestSite site;
+  ServeLoginSite(site);
+  ProgramProcess program(home_.Path());
+  ASSERT_TRUE(windows_.WaitForClient(program.Pid(), kCaption, 20s).has_value());
+  ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", 1, 10s));
+  std::vector<ProcessEntry> webProcesses;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto below = DescendantsOf(program.Pid());
+        webProcesses.clear();
+        std::copy_if(below.begin(), below.end(), std::back_inserter(webProcesses),
+                     [](const ProcessEntry& p) { return p.name.starts_with("WebKitWebProc"); });
+        return webProcesses.size() >= 2;
+      },
+      10s));
+  const auto below = DescendantsOf(program.Pid());
+  int confined = 0;
+  for (const auto& web : webProcesses) {
+    // The process that runs pages is started inside bubblewrap.
+    confined += std::any_of(below.begin(), below.end(), [&](const ProcessEntry& p) {
+      return p.pid == web.parent && p.name == "bwrap";
+    });
+  }
+  EXPECT_EQ(confined, 2);
+}
+
+}  // namespace
+}  // namespace testing_support
