@@ -18,8 +18,7 @@ constexpr const char* kCaption = "Zolvat X change";
 class StartupTest : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
   void SetUp() override {
-    site_.Page("/obm/", "<title>Exchange</title>");
-    site_.Page("/obm/1.htm", "<title>Lower</title>");
+    site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
   }
 
   TrayHost tray_{TrayHost::Kind::XEmbed};

@@ -6,6 +6,9 @@
 #include <libsoup/soup.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -63,6 +66,30 @@ void TestSite::Page(const std::string& path, const std::string& html) {
     response.headers.emplace_back("Cache-Control", "no-store");
     return response;
   });
+}
+
+void TestSite::ServeFolder(const std::string& folder) {
+  const std::map<std::string, std::string> types = {
+      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
+      {".css", "text/css"}, {".js", "text/javascript"}, {".png", "image/png"}};
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (!entry.is_regular_file()) {
+      continue;
+    }
+    std::ifstream file(entry.path(), std::ios::binary);
+    std::stringstream content;
+    content << file.rdbuf();
+    std::string path = "/" + std::filesystem::relative(entry.path(), folder).string();
+    if (entry.path().filename() == "index.html") {
+      path.erase(path.size() - std::string("index.html").size());
+    }
+    const auto type = types.find(entry.path().extension().string());
+    Response response;
+    response.body = content.str();
+    response.contentType = type != types.end() ? type->second : "application/octet-stream";
+    response.headers.emplace_back("Cache-Control", "no-store");
+    Handle(path, [response](const Request&) { return response; });
+  }
 }
 
 void TestSite::Handle(const std::string& path, Handler handler) {

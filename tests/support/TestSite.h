@@ -43,6 +43,9 @@ class TestSite {
   // A page that is never kept in a cache, so every visit reaches the site.
   void Page(const std::string& path, const std::string& html);
   void Handle(const std::string& path, Handler handler);
+  // Serves every file below the folder at its relative path, a folder's
+  // index.html at the folder's path; like Page, never cached.
+  void ServeFolder(const std::string& folder);
   // Holds back the answers to a path until Release is called.
   void Hold(const std::string& path);
   void Release(const std::string& path);

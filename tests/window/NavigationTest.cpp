@@ -16,9 +16,7 @@ class NavigationTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    site_.Page(kHomePath, "<title>Exchange</title><a id=next href='rates.htm'>Rates</a>");
-    site_.Page(kLowerPath, "<title>Lower</title><p>News");
-    site_.Page(kOtherPath, "<title>Rates</title><p>Rates");
+    site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
   }
 
   // Opens the window and waits for both start pages.
