@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include "tray/TrayIconDescription.h"
+
 #include <gdk/gdk.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/fileutils.h>
@@ -69,6 +71,8 @@ void TApplication::Initialize() {
     return true;
   }();
   (void)handlerAdded;
+  // GtkBuilder creates only objects of types already registered.
+  g_type_ensure(TrayIconDescription::Type());
   LoadIcon();
   loop_ = Glib::MainLoop::create();
 }

@@ -5,6 +5,7 @@
 #include <gtkmm/builder.h>
 #include <gtkmm/window.h>
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -44,6 +45,18 @@ class TForm : public Gtk::Window {
       throw MissingObject(name);
     }
     return widget;
+  }
+
+  // A component the description declares that is no widget (a tray icon),
+  // made by its C++ class from the described object's settings.
+  template <typename Component>
+  std::unique_ptr<Component> DescribedComponent(const char* name) {
+    // The C call: glibmm cannot wrap an object of a type it has no class for.
+    GObject* object = gtk_builder_get_object(builder_->gobj(), name);
+    if (object == nullptr) {
+      throw MissingObject(name);
+    }
+    return std::make_unique<Component>(*this, object, name);
   }
 
   // Keeps the window at this outer position on the screen.

@@ -18,6 +18,7 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   Label1 = DerivedControl<platform::TLabel>("Label1");
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session_);
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session_);
+  TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
 }
 
 platform::TImage* TForm1::CreatePicture(const char* name, const char* picture,

@@ -5,8 +5,10 @@
 #include "platform/TForm.h"
 #include "platform/TImage.h"
 #include "platform/TLabel.h"
+#include "platform/TTrayIcon.h"
 #include "platform/WebSession.h"
 
+#include <memory>
 #include <string>
 
 // The service's exchange page, where the main pane opens and Home leads.
@@ -38,6 +40,8 @@ class TForm1 : public platform::TForm {
   platform::TImage* Image3 = nullptr;
   platform::TImage* Image4 = nullptr;
   platform::TLabel* Label1 = nullptr;
+  // A component of the window that is no control.
+  std::unique_ptr<platform::TTrayIcon> TrayIcon1;
 
  private:
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());

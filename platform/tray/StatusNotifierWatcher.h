@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/GObjectPtr.h"
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace platform {
+
+// The tray host's side of the D-Bus tray protocol, as an item sees it: the
+// org.kde.StatusNotifierWatcher service, with which the item registers
+// whenever the service appears (again, after a panel restart).
+class StatusNotifierWatcher {
+ public:
+  StatusNotifierWatcher(GDBusConnection* connection, std::string itemName);
+  StatusNotifierWatcher(const StatusNotifierWatcher&) = delete;
+  StatusNotifierWatcher& operator=(const StatusNotifierWatcher&) = delete;
+  ~StatusNotifierWatcher();
+
+  // Whether a watcher runs on the bus now and a host has registered with it.
+  static bool HostPresent(GDBusConnection* connection);
+
+ private:
+  static void OnAppeared(GDBusConnection* connection, const gchar* name, const gchar* owner,
+                         gpointer self);
+  static void OnRegistered(GObject* connection, GAsyncResult* result, gpointer itemName);
+
+  std::string itemName_;
+  guint watch_ = 0;
+};
+
+}  // namespace platform

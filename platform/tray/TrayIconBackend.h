@@ -1,0 +1,37 @@
+#pragma once
+
+#include <gdkmm/pixbuf.h>
+#include <glib.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One tray protocol's icon. It is shown from construction until
+// destruction, comes back by itself when the tray host restarts, and reports
+// the user's activation of it: a double-click with any button where the
+// program sees the mouse, the host's own choice of gesture where it does not.
+class TrayIconBackend {
+ public:
+  // time is the X server time of the gesture, or GDK_CURRENT_TIME when the
+  // protocol carries none.
+  using ActivationHandler = std::function<void(guint32 time)>;
+
+  struct Look {
+    std::string id;
+    std::string title;
+    // Empty for no tooltip.
+    std::string tooltip;
+    // The same picture in one or more sizes.
+    std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
+  };
+
+  TrayIconBackend() = default;
+  TrayIconBackend(const TrayIconBackend&) = delete;
+  TrayIconBackend& operator=(const TrayIconBackend&) = delete;
+  virtual ~TrayIconBackend() = default;
+};
+
+}  // namespace platform
