@@ -145,6 +145,11 @@ std::string TApplication::MessageOfCurrentException() {
 void TApplication::ShowException(const std::string& message) {
   Gtk::MessageDialog box(WithFullStop(message), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
   box.set_title(title_);
+  // Over the main window when it is up, so that the box stays in front of it;
+  // at start-up there is no window yet and the box stands alone.
+  if (!forms_.empty() && forms_.front()->get_visible()) {
+    box.set_transient_for(*forms_.front());
+  }
   box.run();
 }
 
