@@ -12,6 +12,11 @@ constexpr const char* kWatcherInterface = "org.kde.StatusNotifierWatcher";
 // Start-up asks the bus and the watcher at once and must not hang on a
 // watcher that does not answer.
 constexpr int kQueryTimeoutMs = 2000;
+// A watcher may own its bus name a moment before it serves its object
+// (status-notifier-watcher does, answering UnknownObject meanwhile): the item
+// tries again for about a second.
+constexpr int kRegisterAttempts = 10;
+constexpr guint kRetryDelayMs = 100;
 
 VariantPtr CallSync(GDBusConnection* connection, const char* name, const char* path,
                     const char* interface, const char* method, GVariant* arguments,
@@ -49,39 +54,76 @@ bool HostRegistered(GDBusConnection* connection) {
 }  // namespace
 
 StatusNotifierWatcher::StatusNotifierWatcher(GDBusConnection* connection, std::string itemName)
-    : itemName_(std::move(itemName)) {
-  watch_ = g_bus_watch_name_on_connection(connection, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
-                                          OnAppeared, nullptr, this, nullptr);
+    : connection_(connection),
+      itemName_(std::move(itemName)),
+      cancellable_(AdoptGObject(g_cancellable_new())) {
+  watch_ = g_bus_watch_name_on_connection(connection_, kWatcherName, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                          OnAppeared, OnVanished, this, nullptr);
 }
 
-StatusNotifierWatcher::~StatusNotifierWatcher() { g_bus_unwatch_name(watch_); }
+StatusNotifierWatcher::~StatusNotifierWatcher() {
+  // A registration still on its way reports itself cancelled, and touches
+  // nothing of this object.
+  g_cancellable_cancel(cancellable_.get());
+  StopRetrying();
+  g_bus_unwatch_name(watch_);
+}
 
 bool StatusNotifierWatcher::HostPresent(GDBusConnection* connection) {
   return WatcherRuns(connection) && HostRegistered(connection);
 }
 
-void StatusNotifierWatcher::OnAppeared(GDBusConnection* connection, const gchar*, const gchar*,
-                                       gpointer self) {
-  const std::string& itemName = static_cast<StatusNotifierWatcher*>(self)->itemName_;
-  // The reply may come after this object is gone: the callback gets its own
-  // copy of the name, for the message.
-  g_dbus_connection_call(connection, kWatcherName, kWatcherPath, kWatcherInterface,
-                         "RegisterStatusNotifierItem", g_variant_new("(s)", itemName.c_str()),
-                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr, OnRegistered,
-                         g_strdup(itemName.c_str()));
+void StatusNotifierWatcher::Register() {
+  g_dbus_connection_call(connection_, kWatcherName, kWatcherPath, kWatcherInterface,
+                         "RegisterStatusNotifierItem", g_variant_new("(s)", itemName_.c_str()),
+                         nullptr, G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, cancellable_.get(),
+                         OnRegistered, this);
 }
 
-void StatusNotifierWatcher::OnRegistered(GObject* connection, GAsyncResult* result,
-                                         gpointer itemName) {
-  const CharPtr name(static_cast<gchar*>(itemName));
+void StatusNotifierWatcher::StopRetrying() {
+  if (retry_ != 0) {
+    g_source_remove(retry_);
+    retry_ = 0;
+  }
+}
+
+void StatusNotifierWatcher::OnAppeared(GDBusConnection*, const gchar*, const gchar*,
+                                       gpointer self) {
+  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+  watcher->StopRetrying();
+  watcher->attempts_ = 0;
+  watcher->Register();
+}
+
+void StatusNotifierWatcher::OnVanished(GDBusConnection*, const gchar*, gpointer self) {
+  static_cast<StatusNotifierWatcher*>(self)->StopRetrying();
+}
+
+void StatusNotifierWatcher::OnRegistered(GObject* connection, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
   const VariantPtr reply(
       g_dbus_connection_call_finish(G_DBUS_CONNECTION(connection), result, &error));
-  if (!reply) {
-    const ErrorPtr failure(error);
-    g_printerr("%s: the tray host did not take the tray icon %s: %s\n", g_get_prgname(), name.get(),
-               failure->message);
+  if (reply) {
+    return;
   }
+  const ErrorPtr failure(error);
+  if (g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return;
+  }
+  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+  if (++watcher->attempts_ < kRegisterAttempts) {
+    watcher->retry_ = g_timeout_add(kRetryDelayMs, OnRetry, self);
+    return;
+  }
+  g_printerr("%s: the tray host did not take the tray icon %s: %s\n", g_get_prgname(),
+             watcher->itemName_.c_str(), failure->message);
+}
+
+gboolean StatusNotifierWatcher::OnRetry(gpointer self) {
+  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+  watcher->retry_ = 0;
+  watcher->Register();
+  return G_SOURCE_REMOVE;
 }
 
 }  // namespace platform

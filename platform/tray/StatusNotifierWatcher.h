@@ -13,6 +13,7 @@ namespace platform {
 // whenever the service appears (again, after a panel restart).
 class StatusNotifierWatcher {
  public:
+  // The connection must outlive this object.
   StatusNotifierWatcher(GDBusConnection* connection, std::string itemName);
   StatusNotifierWatcher(const StatusNotifierWatcher&) = delete;
   StatusNotifierWatcher& operator=(const StatusNotifierWatcher&) = delete;
@@ -22,12 +23,20 @@ class StatusNotifierWatcher {
   static bool HostPresent(GDBusConnection* connection);
 
  private:
+  void Register();
+  void StopRetrying();
   static void OnAppeared(GDBusConnection* connection, const gchar* name, const gchar* owner,
                          gpointer self);
-  static void OnRegistered(GObject* connection, GAsyncResult* result, gpointer itemName);
+  static void OnVanished(GDBusConnection* connection, const gchar* name, gpointer self);
+  static void OnRegistered(GObject* connection, GAsyncResult* result, gpointer self);
+  static gboolean OnRetry(gpointer self);
 
+  GDBusConnection* connection_;
   std::string itemName_;
+  GObjectPtr<GCancellable> cancellable_;
   guint watch_ = 0;
+  guint retry_ = 0;
+  int attempts_ = 0;
 };
 
 }  // namespace platform

@@ -22,36 +22,38 @@ bool TraySelectionOwned() {
          None;
 }
 
-bool WatcherNameOwned() {
+// The watcher answers on its object, not only owns its name: it may own the
+// name a moment before it serves.
+bool WatcherServes() {
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (bus == nullptr) {
     throw std::runtime_error("The tests have no session bus");
   }
   GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
-      "NameHasOwner", g_variant_new("(s)", "org.kde.StatusNotifierWatcher"),
-      G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-  gboolean owned = FALSE;
+      bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+      "org.freedesktop.DBus.Properties", "Get",
+      g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "ProtocolVersion"),
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr);
+  const bool serves = reply != nullptr;
   if (reply != nullptr) {
-    g_variant_get(reply, "(b)", &owned);
     g_variant_unref(reply);
   }
   g_object_unref(bus);
-  return owned;
+  return serves;
 }
 
 }  // namespace
 
 std::vector<std::string> TrayHost::CommandOf(Kind kind) {
   if (kind == Kind::XEmbed) {
-    return {"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
-            "--height", "32"};
+    return {"trayer",      "--edge",  "bottom",   "--align", "right",
+            "--widthtype", "request", "--height", "32"};
   }
   return {"status-notifier-watcher"};
 }
 
 bool TrayHost::Serving(Kind kind) {
-  return kind == Kind::XEmbed ? TraySelectionOwned() : WatcherNameOwned();
+  return kind == Kind::XEmbed ? TraySelectionOwned() : WatcherServes();
 }
 
 TrayHost::TrayHost(Kind kind) : kind_(kind) {

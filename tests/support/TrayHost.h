@@ -18,8 +18,8 @@ class TrayHost {
  public:
   enum class Kind { XEmbed, StatusNotifierWatcher };
 
-  // Returns once the host serves: it owns the tray selection or the
-  // watcher's bus name. Throws when it does not come up.
+  // Returns once the host serves: it owns the tray selection, or the
+  // watcher answers on the bus. Throws when it does not come up.
   explicit TrayHost(Kind kind);
   TrayHost(const TrayHost&) = delete;
   TrayHost& operator=(const TrayHost&) = delete;
