@@ -1,0 +1,114 @@
+// Which tray the icon goes to, decided at start: the XEmbed tray when there
+// is one, else the D-Bus tray when a host has registered with its watcher,
+// else start-up fails.
+#include "StatusNotifierTestHost.h"
+#include "TrayFixture.h"
+
+#include "ProgramInfo.h"
+#include "Unit1.h"
+#include "platform/TApplication.h"
+
+#include <unistd.h>
+
+namespace testing_support {
+namespace {
+
+constexpr const char* kNoTray = "Cannot Create System Shell Notification Icon";
+
+enum class Outcome { XEmbedIcon, StatusNotifierItem, Failure };
+
+struct Desktop {
+  const char* name;
+  bool xembedTray;
+  bool watcher;
+  bool registeredHost;
+  Outcome outcome;
+};
+
+class ProtocolChoiceTest : public TrayFixture, public ::testing::WithParamInterface<Desktop> {
+ protected:
+  void StartHosts(const Desktop& desktop) {
+    if (desktop.xembedTray) {
+      tray_.emplace(TrayHost::Kind::XEmbed);
+    }
+    if (desktop.watcher) {
+      watcher_.emplace(TrayHost::Kind::StatusNotifierWatcher);
+      host_.emplace();
+      if (desktop.registeredHost) {
+        host_->Register();
+      }
+    }
+  }
+
+  std::optional<TrayHost> tray_;
+  std::optional<TrayHost> watcher_;
+  std::optional<StatusNotifierTestHost> host_;
+};
+
+TEST_P(ProtocolChoiceTest, TheIconGoesToTheTrayTheDesktopHasOrStartUpFails) {
+  const Desktop& desktop = GetParam();
+  StartHosts(desktop);
+  if (desktop.outcome == Outcome::Failure) {
+    ProgramProcess program(home_.Path());
+    const std::string boxTitle = platform::TApplication::TitleFrom(program::Name);
+    bool windowSeen = false;
+    std::optional<XWindow> box;
+    // At once: the program does not wait for a tray to turn up.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          windowSeen = windowSeen || windows_.ClientTitled(program.Pid(), kCaption).has_value();
+          return (box = windows_.ClientTitled(program.Pid(), boxTitle)).has_value();
+        },
+        10s))
+        << "no error box; " << program.StandardError();
+    ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
+    input_.Key("Return");
+    EXPECT_EQ(program.WaitForExit(5s), 1) << program.StandardError();
+    EXPECT_FALSE(windowSeen) << "the window was shown";
+    return;
+  }
+  auto program = StartProgram();
+  const int pid = program.process->Pid();
+  if (desktop.outcome == Outcome::XEmbedIcon) {
+    EXPECT_TRUE(WaitUntil([&] { return DockedIcon(pid).has_value(); }, 2s));
+    Pump(1s);
+    if (host_) {
+      EXPECT_FALSE(host_->ItemOf(pid).has_value()) << "an item beside the XEmbed icon";
+    }
+  } else {
+    EXPECT_TRUE(host_->WaitForItemOf(pid, 5s).has_value());
+    EXPECT_FALSE(DockedIcon(pid).has_value());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Desktops, ProtocolChoiceTest,
+    ::testing::Values(Desktop{"BothTrays", true, true, true, Outcome::XEmbedIcon},
+                      Desktop{"XEmbedTrayOnly", true, false, false, Outcome::XEmbedIcon},
+                      Desktop{"StatusNotifierHostOnly", false, true, true,
+                              Outcome::StatusNotifierItem},
+                      Desktop{"WatcherWithoutHost", false, true, false, Outcome::Failure},
+                      Desktop{"NoTray", false, false, false, Outcome::Failure}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Inside this process, to read the error itself: with no tray the window is
+// not made, with the message the error box shows.
+TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing) {
+  ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::XEmbed));
+  ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::StatusNotifierWatcher));
+  platform::TApplication application(program::Name, program::ResourcePrefix);
+  application.Initialize();
+  std::string message;
+  try {
+    application.CreateForm(Form1);
+  } catch (const platform::Exception& error) {
+    message = error.Message();
+  }
+  EXPECT_EQ(message, kNoTray);
+  XWindows windows;
+  Pump(300ms);
+  EXPECT_TRUE(windows.ClientsOf(getpid()).empty()) << "a window was shown";
+}
+
+}  // namespace
+}  // namespace testing_support

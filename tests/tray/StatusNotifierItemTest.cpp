@@ -1,0 +1,169 @@
+// The icon as a StatusNotifierItem, with the test as the tray host: what the
+// item shows, what its methods do, and that it leaves with the program.
+#include "StatusNotifierTestHost.h"
+#include "TrayFixture.h"
+
+#include "ProgramInfo.h"
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+namespace testing_support {
+namespace {
+
+class StatusNotifierItemTest : public TrayFixture {
+ protected:
+  void SetUp() override {
+    host_.Register();
+    program_ = StartProgram();
+    const auto item = host_.WaitForItemOf(program_.process->Pid(), 5s);
+    ASSERT_TRUE(item.has_value()) << "the program registered no item with the watcher";
+    item_ = *item;
+  }
+
+  std::string Printed(const char* property) const {
+    std::string error;
+    const Variant value = host_.Property(item_, property, &error);
+    if (!value) {
+      return "no " + std::string(property) + ": " + error;
+    }
+    gchar* text = g_variant_print(value.get(), FALSE);
+    const std::string printed = text;
+    g_free(text);
+    return printed;
+  }
+
+  void MinimizeAndWait() {
+    Minimize(program_.window, MinimizeRoute::Request);
+    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(program_.window); }, 5s));
+  }
+
+  TrayHost watcher_{TrayHost::Kind::StatusNotifierWatcher};
+  StatusNotifierTestHost host_;
+  Running program_;
+  StatusNotifierTestHost::Item item_;
+};
+
+TEST_F(StatusNotifierItemTest, TheItemHasATitleAndIdAndNoTooltipOrMenu) {
+  const std::pair<const char*, std::string> properties[] = {
+      {"Category", "'ApplicationStatus'"},
+      {"Id", "'" + std::string(program::Name) + "'"},
+      {"Title", "'" + std::string(kCaption) + "'"},
+      {"Status", "'Active'"},
+      {"IconName", "''"},
+      {"ToolTip", "('', [], '', '')"},
+      {"ItemIsMenu", "false"},
+  };
+  for (const auto& [property, expected] : properties) {
+    EXPECT_EQ(Printed(property), expected) << property;
+  }
+  EXPECT_EQ(host_.Property(item_, "Menu"), nullptr) << "the item offers a menu";
+  EXPECT_TRUE(DockedIcon(program_.process->Pid()) == std::nullopt);
+}
+
+TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
+  GError* error = nullptr;
+  const std::string path = std::string(program::ResourcePrefix) + "/icons/zolvat-x-change-32.png";
+  GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), &error);
+  ASSERT_NE(icon, nullptr) << error->message;
+  const Variant pixmaps = host_.Property(item_, "IconPixmap");
+  ASSERT_NE(pixmaps, nullptr);
+  ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
+  gint width = 0, height = 0;
+  GVariant* bytes = nullptr;
+  g_variant_get_child(pixmaps.get(), 0, "(ii@ay)", &width, &height, &bytes);
+  const Variant data(bytes);
+  ASSERT_EQ(width, gdk_pixbuf_get_width(icon));
+  ASSERT_EQ(height, gdk_pixbuf_get_height(icon));
+  gsize size = 0;
+  const auto* argb = static_cast<const guint8*>(g_variant_get_fixed_array(bytes, &size, 1));
+  ASSERT_EQ(size, static_cast<gsize>(width * height * 4));
+  ASSERT_EQ(gdk_pixbuf_get_n_channels(icon), 4);
+  int differing = 0;
+  for (int y = 0; y < height; ++y) {
+    const guint8* row = gdk_pixbuf_get_pixels(icon) + y * gdk_pixbuf_get_rowstride(icon);
+    for (int x = 0; x < width; ++x) {
+      const guint8* rgba = row + x * 4;
+      const guint8* pixel = argb + (y * width + x) * 4;
+      const bool same =
+          pixel[0] == rgba[3] && pixel[1] == rgba[0] && pixel[2] == rgba[1] && pixel[3] == rgba[2];
+      differing += same ? 0 : 1;
+    }
+  }
+  EXPECT_EQ(differing, 0) << "pixels differ from the application icon";
+  g_object_unref(icon);
+}
+
+struct Activation {
+  const char* method;
+  bool minimizedFirst;
+};
+
+TEST_F(StatusNotifierItemTest, ActivateAndSecondaryActivateRestoreTheWindow) {
+  const auto place = windows_.Frame(program_.window);
+  const Activation activations[] = {
+      {"Activate", true}, {"SecondaryActivate", true}, {"Activate", false}};
+  for (const auto& [method, minimizedFirst] : activations) {
+    SCOPED_TRACE(std::string(method) +
+                 (minimizedFirst ? " on the minimized window" : " on a window behind another"));
+    XWindow other = 0;
+    if (minimizedFirst) {
+      MinimizeAndWait();
+    } else {
+      other = OpenForeignWindow();
+    }
+    host_.Call(item_, method, g_variant_new("(ii)", 600, 1000));
+    EXPECT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
+    EXPECT_EQ(windows_.Frame(program_.window).x, place.x);
+    EXPECT_EQ(windows_.Frame(program_.window).y, place.y);
+    if (other != 0) {
+      CloseForeignWindow(other);
+    }
+    Pump(300ms);
+  }
+}
+
+struct Inert {
+  const char* method;
+  GVariant* (*arguments)();
+};
+
+TEST_F(StatusNotifierItemTest, ContextMenuAndScrollDoNothing) {
+  const Inert calls[] = {
+      {"ContextMenu", [] { return g_variant_new("(ii)", 600, 1000); }},
+      {"Scroll", [] { return g_variant_new("(is)", 120, "vertical"); }},
+      {"Scroll", [] { return g_variant_new("(is)", -120, "horizontal"); }},
+  };
+  const int pid = program_.process->Pid();
+  for (bool minimized : {false, true}) {
+    if (minimized) {
+      MinimizeAndWait();
+    }
+    const auto before = MappedWindows(pid);
+    for (const auto& [method, arguments] : calls) {
+      SCOPED_TRACE(std::string(method) + (minimized ? " when minimized" : " when shown"));
+      host_.Call(item_, method, arguments());
+      Pump(500ms);
+      EXPECT_EQ(MappedWindows(pid), before) << "a window or menu opened, or the window changed";
+      EXPECT_EQ(IsWithdrawn(program_.window), minimized);
+    }
+  }
+}
+
+TEST_F(StatusNotifierItemTest, TheItemLeavesWithTheProgram) {
+  windows_.Close(program_.window);
+  EXPECT_EQ(program_.process->WaitForExit(10s), 0) << program_.process->StandardError();
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& entry : host_.RegisteredItems()) {
+          if (entry.rfind(item_.name, 0) == 0) {
+            return false;
+          }
+        }
+        return true;
+      },
+      5s))
+      << "the watcher still lists " << item_.name;
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,239 @@
+#include "TrayFixture.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+// Windows come and go while the tests walk the tree (pop-ups, the engine's
+// windows); a window gone in between is no failure of the test.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+const bool lenientErrors = [] {
+  XSetErrorHandler(IgnoreXError);
+  return true;
+}();
+
+}  // namespace
+
+void TrayFixture::TearDown() {
+  while (!foreign_.empty()) {
+    CloseForeignWindow(foreign_.back());
+  }
+}
+
+XWindow TrayFixture::OpenForeignWindow() {
+  Display* display = windows_.Connection();
+  const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 300, 200, 400, 300,
+                                            0, 0, WhitePixel(display, 0));
+  XStoreName(display, window, "Another program");
+  XMapWindow(display, window);
+  foreign_.push_back(window);
+  if (!WaitUntil([&] { return windows_.ActiveWindow() == window && TopWindow() == window; }, 5s)) {
+    throw std::runtime_error("The other program's window did not become active");
+  }
+  Pump(300ms);
+  return window;
+}
+
+void TrayFixture::CloseForeignWindow(XWindow window) {
+  XDestroyWindow(windows_.Connection(), window);
+  XSync(windows_.Connection(), False);
+  std::erase(foreign_, window);
+}
+
+TrayFixture::Running TrayFixture::StartProgram() {
+  Running running;
+  running.process = std::make_unique<ProgramProcess>(home_.Path());
+  const auto window = windows_.WaitForClient(running.process->Pid(), kCaption, 20s);
+  if (!window) {
+    throw std::runtime_error("The program's window did not appear: " +
+                             running.process->StandardError());
+  }
+  running.window = *window;
+  if (!WaitUntil([&] { return IsRestored(running.window); }, 5s)) {
+    throw std::runtime_error("The program's window did not become active");
+  }
+  // The frame and the window's place settle after the first map.
+  Pump(300ms);
+  return running;
+}
+
+void TrayFixture::Minimize(XWindow window, MinimizeRoute route) {
+  switch (route) {
+    case MinimizeRoute::Request: {
+      XEvent event{};
+      event.xclient.type = ClientMessage;
+      event.xclient.window = window;
+      event.xclient.message_type = XInternAtom(windows_.Connection(), "WM_CHANGE_STATE", False);
+      event.xclient.format = 32;
+      event.xclient.data.l[0] = IconicState;
+      XSendEvent(windows_.Connection(), DefaultRootWindow(windows_.Connection()), False,
+                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
+      XSync(windows_.Connection(), False);
+      break;
+    }
+    case MinimizeRoute::WindowMenu:
+      // openbox's default key for the window menu; its "Iconify" entry is
+      // chosen with its underlined letter.
+      input_.Key("space", XK_Alt_L);
+      Pump(300ms);
+      input_.Key("n");
+      break;
+    case MinimizeRoute::FrameButton:
+      ClickIconifyButton(window);
+      break;
+  }
+}
+
+void TrayFixture::ClickIconifyButton(XWindow window) {
+  Display* display = windows_.Connection();
+  Window root = 0, frame = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(display, window, &root, &frame, &children, &count)) {
+    throw std::runtime_error("The window has no frame");
+  }
+  XFree(children);
+  const auto client = windows_.ClientArea(window);
+  // openbox's title bar layout here is "NLIMC": icon, label, iconify,
+  // maximize, close. Its buttons are the small square windows in the title
+  // bar; iconify is the third from the right.
+  std::vector<XWindows::Rect> buttons;
+  for (XWindow part : Descendants(frame)) {
+    const auto area = windows_.ClientArea(part);
+    const bool inTitleBar = area.y < client.y && area.y + area.height <= client.y;
+    if (windows_.IsMapped(part) && area.width == area.height && area.width >= 6 && inTitleBar) {
+      buttons.push_back(area);
+    }
+  }
+  std::sort(buttons.begin(), buttons.end(), [](const auto& a, const auto& b) { return a.x < b.x; });
+  if (buttons.size() < 3) {
+    throw std::runtime_error("The window's frame has no iconify button");
+  }
+  const auto button = buttons[buttons.size() - 3];
+  input_.Click(button.x + button.width / 2, button.y + button.height / 2);
+}
+
+bool TrayFixture::IsListed(XWindow window) const {
+  const auto clients = windows_.ClientList();
+  return std::find(clients.begin(), clients.end(), window) != clients.end();
+}
+
+std::optional<XWindow> TrayFixture::TopWindow() const {
+  Display* display = windows_.Connection();
+  const auto stack = Longs(DefaultRootWindow(display), "_NET_CLIENT_LIST_STACKING");
+  const unsigned long dock = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+  for (auto window = stack.rbegin(); window != stack.rend(); ++window) {
+    const auto types = Longs(*window, "_NET_WM_WINDOW_TYPE");
+    if (std::find(types.begin(), types.end(), dock) == types.end()) {
+      return *window;
+    }
+  }
+  return std::nullopt;
+}
+
+bool TrayFixture::IsRestored(XWindow window) const {
+  return IsListed(window) && windows_.IsMapped(window) && windows_.ActiveWindow() == window &&
+         TopWindow() == window;
+}
+
+bool TrayFixture::IsWithdrawn(XWindow window) const {
+  return !IsListed(window) && !windows_.IsMapped(window);
+}
+
+std::vector<XWindow> TrayFixture::Descendants(XWindow window) const {
+  std::vector<XWindow> found;
+  std::vector<XWindow> pending{window};
+  while (!pending.empty()) {
+    const XWindow next = pending.back();
+    pending.pop_back();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(windows_.Connection(), next, &root, &parent, &children, &count)) {
+      found.insert(found.end(), children, children + count);
+      pending.insert(pending.end(), children, children + count);
+      XFree(children);
+    }
+  }
+  return found;
+}
+
+bool TrayFixture::HasProperty(XWindow window, const char* name) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  const Atom atom = XInternAtom(windows_.Connection(), name, False);
+  if (XGetWindowProperty(windows_.Connection(), window, atom, 0, 0, False, AnyPropertyType, &type,
+                         &format, &count, &after, &data) != Success) {
+    return false;
+  }
+  if (data != nullptr) {
+    XFree(data);
+  }
+  return type != None;
+}
+
+std::vector<unsigned long> TrayFixture::Longs(XWindow window, const char* name) const {
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> values;
+  const Atom atom = XInternAtom(windows_.Connection(), name, False);
+  if (XGetWindowProperty(windows_.Connection(), window, atom, 0, 1024, False, AnyPropertyType,
+                         &type, &format, &count, &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      // Xlib hands 32-bit items over as longs.
+      const auto* longs = reinterpret_cast<const unsigned long*>(data);
+      values.assign(longs, longs + count);
+    }
+    XFree(data);
+  }
+  return values;
+}
+
+std::optional<XWindow> TrayFixture::DockedIcon(int pid) const {
+  Display* display = windows_.Connection();
+  for (XWindow window : Descendants(DefaultRootWindow(display))) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (windows_.Pid(window) != pid || !HasProperty(window, "_XEMBED_INFO") ||
+        !XQueryTree(display, window, &root, &parent, &children, &count)) {
+      continue;
+    }
+    XFree(children);
+    if (parent != root && windows_.IsMapped(window)) {
+      return window;
+    }
+  }
+  return std::nullopt;
+}
+
+std::pair<int, int> TrayFixture::CentreOf(XWindow window) const {
+  const auto area = windows_.ClientArea(window);
+  return {area.x + area.width / 2, area.y + area.height / 2};
+}
+
+std::set<XWindow> TrayFixture::MappedWindows(int pid) const {
+  std::set<XWindow> mapped;
+  for (XWindow window : Descendants(DefaultRootWindow(windows_.Connection()))) {
+    if (windows_.Pid(window) == pid && windows_.IsMapped(window)) {
+      mapped.insert(window);
+    }
+  }
+  return mapped;
+}
+
+}  // namespace testing_support

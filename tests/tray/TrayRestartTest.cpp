@@ -1,0 +1,70 @@
+// A panel restart: the tray host goes away and a new one comes; the icon is
+// back in it within a second, and still restores the window.
+#include "StatusNotifierTestHost.h"
+#include "TrayFixture.h"
+
+#include <chrono>
+
+namespace testing_support {
+namespace {
+
+constexpr auto kBackWithin = 1s;
+
+class TrayRestartTest : public TrayFixture {
+ protected:
+  void MinimizeAndWait(XWindow window) {
+    Minimize(window, MinimizeRoute::Request);
+    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
+    // Past GDK's double- and triple-click times since the last click.
+    Pump(1s);
+  }
+};
+
+TEST_F(TrayRestartTest, TheIconDocksInANewXEmbedTray) {
+  std::optional<TrayHost> tray(std::in_place, TrayHost::Kind::XEmbed);
+  auto program = StartProgram();
+  const int pid = program.process->Pid();
+  ASSERT_TRUE(WaitUntil([&] { return DockedIcon(pid).has_value(); }, 2s));
+
+  tray.reset();
+  EXPECT_FALSE(DockedIcon(pid).has_value());
+  Pump(500ms);
+  EXPECT_EQ(windows_.ClientsOf(pid), std::vector<XWindow>{program.window})
+      << "the undocked icon became a window of its own";
+
+  tray.emplace(TrayHost::Kind::XEmbed);
+  const auto back = std::chrono::steady_clock::now();
+  std::optional<XWindow> icon;
+  ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(pid)).has_value(); }, 5s));
+  EXPECT_LE(std::chrono::steady_clock::now() - back, kBackWithin);
+
+  MinimizeAndWait(program.window);
+  const auto [x, y] = CentreOf(*icon);
+  input_.DoubleClick(x, y);
+  EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
+}
+
+TEST_F(TrayRestartTest, TheItemRegistersWithANewWatcher) {
+  std::optional<TrayHost> watcher(std::in_place, TrayHost::Kind::StatusNotifierWatcher);
+  StatusNotifierTestHost host;
+  host.Register();
+  auto program = StartProgram();
+  const int pid = program.process->Pid();
+  ASSERT_TRUE(host.WaitForItemOf(pid, 5s).has_value());
+
+  watcher.reset();
+  watcher.emplace(TrayHost::Kind::StatusNotifierWatcher);
+  host.Register();
+  const auto back = std::chrono::steady_clock::now();
+  const auto item = host.WaitForItemOf(pid, 5s);
+  ASSERT_TRUE(item.has_value()) << "the item did not register again: "
+                                << program.process->StandardError();
+  EXPECT_LE(std::chrono::steady_clock::now() - back, kBackWithin);
+
+  MinimizeAndWait(program.window);
+  host.Call(*item, "Activate", g_variant_new("(ii)", 0, 0));
+  EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
+}
+
+}  // namespace
+}  // namespace testing_support

@@ -1,0 +1,71 @@
+// Two copies of the program show two icons, each restoring its own window.
+#include "StatusNotifierTestHost.h"
+#include "TrayFixture.h"
+
+namespace testing_support {
+namespace {
+
+class TwoCopiesTest : public TrayFixture {
+ protected:
+  void StartBothAndMinimize() {
+    copies_[0] = StartProgram();
+    copies_[1] = StartProgram();
+    for (auto& copy : copies_) {
+      Minimize(copy.window, MinimizeRoute::Request);
+      ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(copy.window); }, 5s));
+    }
+  }
+
+  // Restores the copies one after the other with `restore` and checks that
+  // each time only that copy's window came back.
+  void ExpectEachRestoresItsOwn(const std::function<void(int copy)>& restore) {
+    for (int copy : {1, 0}) {
+      SCOPED_TRACE("copy " + std::to_string(copy + 1));
+      // Past GDK's double- and triple-click times since the last click.
+      Pump(1s);
+      restore(copy);
+      EXPECT_TRUE(WaitUntil([&] { return IsRestored(copies_[copy].window); }, 5s));
+      if (copy == 1) {
+        EXPECT_TRUE(IsWithdrawn(copies_[0].window)) << "the other copy came back too";
+      }
+    }
+  }
+
+  Running copies_[2];
+};
+
+TEST_F(TwoCopiesTest, InTheXEmbedTray) {
+  TrayHost tray(TrayHost::Kind::XEmbed);
+  StartBothAndMinimize();
+  XWindow icons[2] = {};
+  for (int copy : {0, 1}) {
+    std::optional<XWindow> icon;
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (icon = DockedIcon(copies_[copy].process->Pid())).has_value(); }, 2s));
+    icons[copy] = *icon;
+  }
+  ASSERT_NE(icons[0], icons[1]);
+  ExpectEachRestoresItsOwn([&](int copy) {
+    const auto [x, y] = CentreOf(icons[copy]);
+    input_.DoubleClick(x, y);
+  });
+}
+
+TEST_F(TwoCopiesTest, InTheDBusTray) {
+  TrayHost watcher(TrayHost::Kind::StatusNotifierWatcher);
+  StatusNotifierTestHost host;
+  host.Register();
+  StartBothAndMinimize();
+  StatusNotifierTestHost::Item items[2];
+  for (int copy : {0, 1}) {
+    const auto item = host.WaitForItemOf(copies_[copy].process->Pid(), 5s);
+    ASSERT_TRUE(item.has_value());
+    items[copy] = *item;
+  }
+  ASSERT_NE(items[0].name, items[1].name);
+  ExpectEachRestoresItsOwn(
+      [&](int copy) { host.Call(items[copy], "Activate", g_variant_new("(ii)", 0, 0)); });
+}
+
+}  // namespace
+}  // namespace testing_support
