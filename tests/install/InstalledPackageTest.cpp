@@ -1,0 +1,183 @@
+// The Debian package as a user installs it: apt-get puts it on this machine,
+// the launcher entry it brings starts the installed program, whose window
+// shows the exchange and carries the class the entry names, and the icon
+// theme finds the icon the entry names. The package is purged afterwards, so
+// the machine is left without it (also when it was installed before).
+#include "ProgramInfo.h"
+#include "ProgramProcess.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "TrayHost.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros (None, Status) clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace testing_support {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kCaption = "Zolvat X change";
+constexpr const char* kPackageName = "zolvat-x-change";
+constexpr const char* kInstalledProgram = "/usr/bin/zolvat-x-change";
+constexpr const char* kEntryGroup = "Desktop Entry";
+
+struct Outcome {
+  bool succeeded = false;
+  std::string output;
+};
+
+// Runs a command to its end; apt-get waits for a lock that another run may
+// hold, so the wait is bounded by the lock timeout given to it, not here.
+Outcome RunToEnd(const std::vector<std::string>& command) {
+  std::vector<char*> argv;
+  for (const auto& word : command) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  char** environment = g_environ_setenv(g_get_environ(), "DEBIAN_FRONTEND", "noninteractive", TRUE);
+  char* out = nullptr;
+  char* err = nullptr;
+  int status = 0;
+  GError* error = nullptr;
+  Outcome outcome;
+  if (g_spawn_sync(nullptr, argv.data(), environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
+                   &err, &status, &error)) {
+    outcome.succeeded = g_spawn_check_wait_status(status, nullptr);
+    outcome.output = std::string(out) + err;
+  } else {
+    outcome.output = error->message;
+    g_error_free(error);
+  }
+  g_free(out);
+  g_free(err);
+  g_strfreev(environment);
+  return outcome;
+}
+
+std::string EntryPath() {
+  return std::string("/usr/share/applications/") + program::AppId + ".desktop";
+}
+
+std::string EntryValue(const std::string& key) {
+  std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), g_key_file_free);
+  if (!g_key_file_load_from_file(entry.get(), EntryPath().c_str(), G_KEY_FILE_NONE, nullptr)) {
+    return {};
+  }
+  std::unique_ptr<char, decltype(&g_free)> value(
+      g_key_file_get_string(entry.get(), kEntryGroup, key.c_str(), nullptr), g_free);
+  return value ? value.get() : "";
+}
+
+// The instance part of WM_CLASS, which docks compare with StartupWMClass.
+std::string WmClassName(const XWindows& windows, XWindow window) {
+  XClassHint hint{};
+  if (XGetClassHint(windows.Connection(), window, &hint) == 0) {
+    return {};
+  }
+  std::string name = hint.res_name != nullptr ? hint.res_name : "";
+  XFree(hint.res_name);
+  XFree(hint.res_class);
+  return name;
+}
+
+class InstalledPackageTest : public ::testing::Test {
+ protected:
+  static bool IsRoot() { return geteuid() == 0; }
+
+  static void SetUpTestSuite() {
+    if (IsRoot()) {
+      // --reinstall: a package of the same version left by an earlier run
+      // would otherwise be kept as it is.
+      installation_ = RunToEnd({"apt-get", "install", "-y", "-q", "--reinstall",
+                           "-o", "DPkg::Lock::Timeout=120", ZOLVAT_PACKAGE_FILE});
+    }
+  }
+
+  static void TearDownTestSuite() {
+    if (IsRoot()) {
+      const auto removal =
+          RunToEnd({"apt-get", "purge", "-y", "-q", "-o", "DPkg::Lock::Timeout=120", kPackageName});
+      if (!removal.succeeded) {
+        ADD_FAILURE() << "Cannot remove the package again:\n" << removal.output;
+      }
+    }
+  }
+
+  void SetUp() override {
+    if (!IsRoot()) {
+      GTEST_SKIP() << "Installing the package needs root (apt-get); run the tests as root to "
+                      "include this one";
+    }
+    ASSERT_TRUE(installation_->succeeded)
+        << "apt-get cannot install " << ZOLVAT_PACKAGE_FILE << ":\n" << installation_->output;
+  }
+
+  static inline std::optional<Outcome> installation_;
+};
+
+TEST_F(InstalledPackageTest, TheLauncherEntryStartsTheInstalledProgramWhoseWindowItNames) {
+  const std::string exec = EntryValue("Exec");
+  ASSERT_FALSE(exec.empty()) << "no Exec= in " << EntryPath();
+  std::unique_ptr<char, decltype(&g_free)> found(g_find_program_in_path(exec.c_str()), g_free);
+  ASSERT_TRUE(found) << exec << " is not found in PATH";
+  EXPECT_STREQ(found.get(), kInstalledProgram);
+
+  TrayHost tray(TrayHost::Kind::XEmbed);
+  TempFolder home;
+  TestSite site;
+  site.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
+  XWindows windows;
+  ProgramProcess program(home.Path(), {}, {}, found.get());
+  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
+  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  EXPECT_TRUE(site.WaitForRequests("/obm/", 1, 10s));
+  EXPECT_TRUE(site.WaitForRequests("/obm/1.htm", 1, 10s));
+  EXPECT_EQ(WmClassName(windows, *window), EntryValue("StartupWMClass"));
+
+  windows.Close(*window);
+  EXPECT_EQ(program.WaitForExit(5s), 0) << program.StandardError();
+}
+
+TEST_F(InstalledPackageTest, TheIconThemeFindsTheEntrysIconAtEachSize) {
+  const std::string icon = EntryValue("Icon");
+  ASSERT_EQ(icon, program::AppId);
+  ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display for GTK";
+  // A theme of its own reads the folders as they are now, not as the
+  // default theme may have cached them before the installation.
+  std::unique_ptr<GtkIconTheme, decltype(&g_object_unref)> theme(gtk_icon_theme_new(),
+                                                                 g_object_unref);
+  const std::string folder = "/usr/share/icons/hicolor/";
+  const struct {
+    int size;
+    std::string file;
+  } cases[] = {
+      {32, folder + "32x32/apps/" + icon + ".png"},
+      {48, folder + "48x48/apps/" + icon + ".png"},
+      {128, folder + "128x128/apps/" + icon + ".png"},
+      // Larger than any picture: the drawing scales to it.
+      {256, folder + "scalable/apps/" + icon + ".svg"},
+  };
+  for (const auto& [size, file] : cases) {
+    SCOPED_TRACE("size " + std::to_string(size));
+    std::unique_ptr<GtkIconInfo, decltype(&g_object_unref)> info(
+        gtk_icon_theme_lookup_icon(theme.get(), icon.c_str(), size, GtkIconLookupFlags{}),
+        g_object_unref);
+    ASSERT_TRUE(info) << "the icon theme has no " << icon;
+    EXPECT_EQ(gtk_icon_info_get_filename(info.get()), file);
+  }
+}
+
+}  // namespace
+}  // namespace testing_support
