@@ -100,8 +100,8 @@ class InstalledPackageTest : public ::testing::Test {
     if (IsRoot()) {
       // --reinstall: a package of the same version left by an earlier run
       // would otherwise be kept as it is.
-      installation_ = RunToEnd({"apt-get", "install", "-y", "-q", "--reinstall",
-                           "-o", "DPkg::Lock::Timeout=120", ZOLVAT_PACKAGE_FILE});
+      installation_ = RunToEnd({"apt-get", "install", "-y", "-q", "--reinstall", "-o",
+                                "DPkg::Lock::Timeout=120", ZOLVAT_PACKAGE_FILE});
     }
   }
 
@@ -121,7 +121,8 @@ class InstalledPackageTest : public ::testing::Test {
                       "include this one";
     }
     ASSERT_TRUE(installation_->succeeded)
-        << "apt-get cannot install " << ZOLVAT_PACKAGE_FILE << ":\n" << installation_->output;
+        << "apt-get cannot install " << ZOLVAT_PACKAGE_FILE << ":\n"
+        << installation_->output;
   }
 
   static inline std::optional<Outcome> installation_;
