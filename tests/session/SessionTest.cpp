@@ -1,6 +1,7 @@
 // One browser session for both panes, kept on disk: a login survives a
 // restart, counts in the lower pane, and two copies at once corrupt nothing.
 #include "FormFixture.h"
+#include "Processes.h"
 #include "ProgramProcess.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -8,9 +9,6 @@
 #include "WebProbe.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -40,45 +38,6 @@ bool CarriesLogin(const TestSite& site, const std::string& path) {
     }
   }
   return false;
-}
-
-// The processes below pid, each with its command name and its parent's.
-struct ProcessEntry {
-  int pid, parent;
-  std::string name;
-};
-std::vector<ProcessEntry> DescendantsOf(int pid) {
-  std::vector<ProcessEntry> all;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string name = entry.path().filename();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    std::ifstream stat(entry.path() / "stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto open = line.find('('), close = line.rfind(')');
-    if (open == std::string::npos || close == std::string::npos) {
-      continue;
-    }
-    std::istringstream rest(line.substr(close + 2));
-    char state = 0;
-    int parent = 0;
-    rest >> state >> parent;
-    // The kernel keeps 15 characters of the name: "WebKitWebProces".
-    all.push_back({std::stoi(name), parent, line.substr(open + 1, close - open - 1)});
-  }
-  std::vector<ProcessEntry> found;
-  std::vector<int> parents{pid};
-  for (std::size_t i = 0; i < parents.size(); ++i) {
-    for (const auto& process : all) {
-      if (process.parent == parents[i]) {
-        found.push_back(process);
-        parents.push_back(process.pid);
-      }
-    }
-  }
-  return found;
 }
 
 class SessionTest : public FormFixture {};
