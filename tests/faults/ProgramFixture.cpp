@@ -1,0 +1,130 @@
+#include "ProgramFixture.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace testing_support {
+
+namespace {
+
+// Where the window description puts the pictures and the main pane.
+constexpr int kPictureWidth = 29;
+constexpr int kPictureHeight = 28;
+constexpr int kMainPaneTop = 32;
+constexpr int kMainPaneWidth = 513;
+constexpr int kMainPaneHeight = 481;
+
+std::string PageHtml(const std::string& name, const std::string& title, const std::string& text,
+                     const std::string& link, const std::string& end, const std::string& pane,
+                     int tickMs) {
+  std::string html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>" + title +
+                     "</title></head><body style=\"margin:0\">";
+  if (!link.empty()) {
+    html += "<a href=\"" + link + "\" style=\"display:block;height:100vh;color:#123\">";
+  }
+  html += "<p>" + text + "</p>";
+  // Enough body that half of the page is a page cut short in the middle.
+  for (int row = 0; row < 40; ++row) {
+    html += "<span>USD/EUR 0.9184 0.9211 +0.12% </span>";
+  }
+  html += "<p>" + end + "</p>";
+  if (!link.empty()) {
+    html += "</a>";
+  }
+  html += "<script>addEventListener('pageshow', () => fetch('/obm/shown?page=" + name + "'));";
+  if (tickMs > 0) {
+    html +=
+        "setInterval(() => fetch('/obm/tick?pane=" + pane + "'), " + std::to_string(tickMs) + ");";
+  }
+  return html + "</script></body></html>";
+}
+
+int CountWithQuery(const RawSite& site, const std::string& path, const std::string& query) {
+  const auto requests = site.Requests();
+  return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const auto& r) {
+    return r.path == path && r.query == query;
+  }));
+}
+
+}  // namespace
+
+void ExchangePages::ServeOn(RawSite& site, int tickMs) {
+  site.Page(kHome, PageHtml("home", "Exchange", kHomeText, "rates.htm", kHomeEnd, "main", tickMs));
+  site.Page(kRates,
+            PageHtml("rates", "Rates", kRatesText, "./", "End of the rates", "main", tickMs));
+  site.Page(kNews, PageHtml("news", "News", kNewsText, "", "End of the news", "lower", tickMs));
+}
+
+int ExchangePages::ShownCount(const RawSite& site, const std::string& page) {
+  return CountWithQuery(site, kShown, "page=" + page);
+}
+
+int ExchangePages::TickCount(const RawSite& site, const std::string& pane) {
+  return CountWithQuery(site, kTick, "pane=" + pane);
+}
+
+void ProgramFixture::Start(const std::map<std::string, std::string>& environment,
+                           const std::vector<std::string>& wrapper) {
+  if (wrapper.empty()) {
+    program_ = std::make_unique<ProgramProcess>(home_.Path(), environment);
+  } else {
+    std::vector<std::string> arguments(wrapper.begin() + 1, wrapper.end());
+    arguments.push_back(ProgramProcess::ProgramPath());
+    program_ =
+        std::make_unique<ProgramProcess>(home_.Path(), environment, arguments, wrapper.front());
+  }
+  const auto window = windows_.WaitForClient(program_->Pid(), kWindowTitle, 20s);
+  if (!window) {
+    throw std::runtime_error("The program's window did not appear: " + program_->StandardError());
+  }
+  window_ = *window;
+  // The frame and the window's place settle after the first map.
+  WaitUntil([&] { return windows_.IsMapped(window_); }, 5s);
+  Pump(300ms);
+}
+
+std::pair<int, int> ProgramFixture::At(int x, int y) const {
+  const auto area = windows_.ClientArea(window_);
+  return {area.x + x, area.y + y};
+}
+
+std::pair<int, int> ProgramFixture::CentreOf(Picture picture) const {
+  return At(static_cast<int>(picture) * kPictureWidth + kPictureWidth / 2, kPictureHeight / 2);
+}
+
+void ProgramFixture::Click(Picture picture) {
+  const auto [x, y] = CentreOf(picture);
+  input_.Click(x, y);
+}
+
+ProgramFixture::Clock::time_point ProgramFixture::TimedClick(Picture picture) {
+  const auto [x, y] = CentreOf(picture);
+  input_.MoveTo(x, y);
+  input_.Press(1);
+  const auto sent = Clock::now();
+  input_.Release(1);
+  return sent;
+}
+
+void ProgramFixture::ClickMainPane() {
+  const auto [x, y] = At(kMainPaneWidth / 2, kMainPaneTop + kMainPaneHeight / 2);
+  input_.Click(x, y);
+}
+
+std::string ProgramFixture::PaneText(Pane pane) const {
+  const auto documents = reader_.Documents(Pid(), kWindowTitle);
+  const auto index = static_cast<std::size_t>(pane);
+  return documents && documents->size() > index ? (*documents)[index] : "";
+}
+
+bool ProgramFixture::WaitForPaneText(Pane pane, const std::string& part,
+                                     std::chrono::milliseconds timeout) const {
+  return WaitUntil([&] { return PaneText(pane).find(part) != std::string::npos; }, timeout);
+}
+
+bool ProgramFixture::ShowsOnlyItsWindow() const {
+  const auto clients = windows_.ClientsOf(Pid());
+  return clients.size() == 1 && clients.front() == window_;
+}
+
+}  // namespace testing_support

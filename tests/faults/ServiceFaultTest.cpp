@@ -1,0 +1,131 @@
+// A service that cannot be reached, answers late, cuts its pages short or
+// sends what is not HTTP: the program starts, shows the engine's error or
+// the part of the page that came, answers its pictures at once, shows no
+// box of its own, and its pictures work again once the service is back.
+#include "ProgramFixture.h"
+
+#include <iostream>
+
+namespace testing_support {
+namespace {
+
+using Fault = RawSite::Fault;
+
+struct FaultCase {
+  const char* name;
+  // Nothing listens on the service's port until it comes back.
+  bool unreachable;
+  Fault fault;
+  // What the main pane shows while the fault lasts.
+  const char* shown;
+  // What it must not show: the end of a page cut short.
+  const char* notShown;
+};
+
+constexpr auto kResponseLimit = std::chrono::milliseconds(100);
+
+class ServiceFaultTest : public ProgramFixture, public ::testing::WithParamInterface<FaultCase> {
+ protected:
+  // The program's picture, clicked while its page hangs, reaches the site
+  // at once.
+  void ExpectAQuickClickWhileThePageHangs(RawSite& site) {
+    ASSERT_TRUE(site.WaitForRequests(ExchangePages::kHome, 1, 10s));
+    Pump(200ms);
+    const auto sent = TimedClick(Picture::Home);
+    std::optional<RawSite::Request> arrived;
+    WaitUntil([&] { return (arrived = site.FirstAfter(ExchangePages::kHome, sent)).has_value(); },
+              5s);
+    ASSERT_TRUE(arrived.has_value()) << "Home was not passed on while the page hung";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(arrived->at - sent);
+    std::cout << "Home click handled (its request at the site) in " << took.count()
+              << " ms while the page hung\n";
+    RecordProperty("click_while_hanging_ms", static_cast<int>(took.count()));
+    EXPECT_LT(took, kResponseLimit);
+  }
+
+  // Waits for the page NAME to be shown once more than before.
+  bool WaitForShown(const RawSite& site, const std::string& page, int before) {
+    return WaitUntil([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
+  }
+
+  // All four pictures steer the main pane again.
+  void ExpectThePicturesWork(RawSite& site) {
+    const auto started = Clock::now();
+    const int home = ExchangePages::ShownCount(site, "home");
+    Click(Picture::Home);
+    ASSERT_TRUE(WaitForShown(site, "home", home)) << "Home did not load the exchange page";
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+    std::cout << "the service back, Home showed the exchange page in " << took.count() << " ms\n";
+    EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kHomeEnd, 5s)) << PaneText(Pane::Main);
+
+    int rates = ExchangePages::ShownCount(site, "rates");
+    ClickMainPane();
+    ASSERT_TRUE(WaitForShown(site, "rates", rates)) << "the link in the page was not followed";
+    Pump(300ms);
+    Click(Picture::Back);
+    EXPECT_TRUE(WaitForShown(site, "home", home + 1)) << "Back did nothing";
+    rates = ExchangePages::ShownCount(site, "rates");
+    Click(Picture::Forward);
+    EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Forward did nothing";
+    rates = ExchangePages::ShownCount(site, "rates");
+    const int asked = site.CountOf(ExchangePages::kRates);
+    Click(Picture::Refresh);
+    EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Refresh did nothing";
+    EXPECT_GT(site.CountOf(ExchangePages::kRates), asked) << "Refresh did not ask the service";
+    EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kRatesText, 5s));
+  }
+};
+
+TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBack) {
+  const FaultCase& fault = GetParam();
+  std::unique_ptr<RawSite> site;
+  if (!fault.unreachable) {
+    site = std::make_unique<RawSite>();
+    ExchangePages::ServeOn(*site);
+    site->SetFault(fault.fault);
+  }
+  const auto started = Clock::now();
+  Start();
+  if (fault.fault == Fault::Slow) {
+    ExpectAQuickClickWhileThePageHangs(*site);
+  }
+  EXPECT_TRUE(WaitForPaneText(Pane::Main, fault.shown, 20s))
+      << "the main pane shows: " << PaneText(Pane::Main);
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  const std::string text = PaneText(Pane::Main);
+  std::cout << fault.name << ": the main pane shows \"" << text.substr(0, 48) << "\" "
+            << took.count() << " ms after start\n";
+  if (fault.notShown != nullptr) {
+    EXPECT_EQ(text.find(fault.notShown), std::string::npos) << text;
+  }
+  EXPECT_TRUE(ShowsOnlyItsWindow()) << "the program opened a window of its own";
+  ASSERT_FALSE(Program().HasExited()) << Program().StandardError();
+
+  if (!site) {
+    site = std::make_unique<RawSite>();
+    ExchangePages::ServeOn(*site);
+  }
+  site->SetFault(Fault::None);
+  ExpectThePicturesWork(*site);
+  EXPECT_TRUE(ShowsOnlyItsWindow());
+
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServiceFaultTest,
+    ::testing::Values(FaultCase{"Unreachable", true, Fault::None, "Could not connect", nullptr},
+                      FaultCase{"Slow", false, Fault::Slow, ExchangePages::kHomeEnd, nullptr},
+                      FaultCase{"ResetMidPage", false, Fault::ResetMidPage, "Connection reset",
+                                ExchangePages::kHomeEnd},
+                      FaultCase{"Truncated", false, Fault::Truncated, ExchangePages::kHomeText,
+                                ExchangePages::kHomeEnd},
+                      FaultCase{"MalformedStatus", false, Fault::MalformedStatus,
+                                "Could not parse HTTP", ExchangePages::kHomeText},
+                      FaultCase{"MalformedChunks", false, Fault::MalformedChunks,
+                                ExchangePages::kHomeText, ExchangePages::kHomeEnd}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace testing_support

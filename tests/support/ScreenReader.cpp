@@ -1,0 +1,160 @@
+#include "ScreenReader.h"
+
+#include <atspi/atspi.h>
+
+#include <functional>
+#include <memory>
+
+namespace testing_support {
+
+namespace {
+
+struct Unref {
+  void operator()(gpointer object) const { g_object_unref(object); }
+};
+using Accessible = std::unique_ptr<AtspiAccessible, Unref>;
+
+// Keeps a reply's string as std::string; a failed call (the process busy
+// or gone) reads as empty.
+std::string Take(gchar* text, GError* error) {
+  if (error != nullptr) {
+    g_error_free(error);
+  }
+  std::string result = text != nullptr ? text : "";
+  g_free(text);
+  return result;
+}
+
+std::string NameOf(AtspiAccessible* node) {
+  GError* error = nullptr;
+  gchar* name = atspi_accessible_get_name(node, &error);
+  return Take(name, error);
+}
+
+std::string RoleOf(AtspiAccessible* node) {
+  GError* error = nullptr;
+  gchar* role = atspi_accessible_get_role_name(node, &error);
+  return Take(role, error);
+}
+
+// The node's own text, without the marks that stand for embedded children.
+std::string TextOf(AtspiAccessible* node) {
+  std::unique_ptr<AtspiText, Unref> text(atspi_accessible_get_text_iface(node));
+  if (!text) {
+    return "";
+  }
+  GError* error = nullptr;
+  const gint count = atspi_text_get_character_count(text.get(), &error);
+  if (error != nullptr || count <= 0) {
+    Take(nullptr, error);
+    return "";
+  }
+  std::string content = Take(atspi_text_get_text(text.get(), 0, count, &error), error);
+  const std::string objectMark = "\xEF\xBF\xBC";  // U+FFFC
+  for (auto at = content.find(objectMark); at != std::string::npos; at = content.find(objectMark)) {
+    content.erase(at, objectMark.size());
+  }
+  return content;
+}
+
+void ForEachChild(AtspiAccessible* node, const std::function<void(AtspiAccessible*)>& visit) {
+  const gint count = atspi_accessible_get_child_count(node, nullptr);
+  for (gint i = 0; i < count; ++i) {
+    Accessible child(atspi_accessible_get_child_at_index(node, i, nullptr));
+    if (child) {
+      visit(child.get());
+    }
+  }
+}
+
+void CollectText(AtspiAccessible* node, int depth, std::string& into) {
+  constexpr int kDeepest = 40;  // Far below any real page; a bound for a broken tree.
+  for (const std::string& part : {NameOf(node), TextOf(node)}) {
+    if (!part.empty() && (into.empty() || into.substr(into.rfind('\n') + 1) != part)) {
+      into += (into.empty() ? "" : "\n") + part;
+    }
+  }
+  if (depth < kDeepest) {
+    ForEachChild(node, [&](AtspiAccessible* child) { CollectText(child, depth + 1, into); });
+  }
+}
+
+void CollectDocuments(AtspiAccessible* node, int depth, std::vector<std::string>& into) {
+  if (RoleOf(node) == "document web") {
+    std::string text;
+    ForEachChild(node, [&](AtspiAccessible* child) { CollectText(child, depth + 1, text); });
+    into.push_back(text);
+    return;
+  }
+  if (depth < 20) {
+    ForEachChild(node, [&](AtspiAccessible* child) { CollectDocuments(child, depth + 1, into); });
+  }
+}
+
+Accessible ApplicationOf(int pid) {
+  Accessible desktop(atspi_get_desktop(0));
+  Accessible found;
+  ForEachChild(desktop.get(), [&](AtspiAccessible* application) {
+    if (!found &&
+        atspi_accessible_get_process_id(application, nullptr) == static_cast<guint>(pid)) {
+      found.reset(static_cast<AtspiAccessible*>(g_object_ref(application)));
+    }
+  });
+  if (found) {
+    // What the bus cached may be from before the last change on the screen.
+    atspi_accessible_clear_cache(found.get());
+  }
+  return found;
+}
+
+}  // namespace
+
+ScreenReader::ScreenReader() { atspi_init(); }
+
+AtspiAccessible* ScreenReader::Window(int pid, const std::string& title,
+                                      const std::string& role) const {
+  Accessible application = ApplicationOf(pid);
+  if (!application) {
+    return nullptr;
+  }
+  AtspiAccessible* window = nullptr;
+  ForEachChild(application.get(), [&](AtspiAccessible* candidate) {
+    if (window == nullptr && (title.empty() || NameOf(candidate) == title) &&
+        (role.empty() || RoleOf(candidate) == role)) {
+      window = static_cast<AtspiAccessible*>(g_object_ref(candidate));
+    }
+  });
+  return window;
+}
+
+std::optional<std::vector<std::string>> ScreenReader::Documents(int pid,
+                                                                const std::string& title) const {
+  Accessible window(Window(pid, title, ""));
+  if (!window) {
+    return std::nullopt;
+  }
+  std::vector<std::string> documents;
+  CollectDocuments(window.get(), 0, documents);
+  return documents;
+}
+
+std::optional<std::string> ScreenReader::AlertText(int pid) const {
+  Accessible window(Window(pid, "", "alert"));
+  if (!window) {
+    return std::nullopt;
+  }
+  std::string text;
+  CollectText(window.get(), 0, text);
+  return text;
+}
+
+std::vector<std::string> ScreenReader::WindowTitles(int pid) const {
+  std::vector<std::string> titles;
+  if (Accessible application = ApplicationOf(pid)) {
+    ForEachChild(application.get(),
+                 [&](AtspiAccessible* window) { titles.push_back(NameOf(window)); });
+  }
+  return titles;
+}
+
+}  // namespace testing_support

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+
+namespace testing_support {
+
+// Reads what another process's windows show the way a screen reader does,
+// over the desktop's accessibility bus: the text of its web pages and of its
+// boxes, without reaching into the process. Every answer is read afresh.
+class ScreenReader {
+ public:
+  ScreenReader();
+  ScreenReader(const ScreenReader&) = delete;
+  ScreenReader& operator=(const ScreenReader&) = delete;
+
+  // The text of each web document in the process's window with that title,
+  // in the window's order (for the program: the main pane, then the lower
+  // one). Nothing when the process or the window is not on the bus (yet).
+  std::optional<std::vector<std::string>> Documents(int pid, const std::string& title) const;
+  // All text of the process's alert (a message box, which the bus names by
+  // its kind, "Error", not by its title): the names of its parts and the
+  // text they hold, one per line.
+  std::optional<std::string> AlertText(int pid) const;
+  // The titles of the process's windows the bus knows of.
+  std::vector<std::string> WindowTitles(int pid) const;
+
+ private:
+  // A new reference to the process's first window that matches.
+  AtspiAccessible* Window(int pid, const std::string& title, const std::string& role) const;
+};
+
+}  // namespace testing_support
