@@ -28,6 +28,7 @@ class TForm : public Gtk::Window {
   // A control the description declares as its own C++ class.
   template <typename Control, typename... Args>
   Control* DerivedControl(const char* name, Args&&... args) {
+    ExpectClass(name, Control::get_base_type());
     Control* control = nullptr;
     builder_->get_widget_derived(name, control, std::forward<Args>(args)...);
     if (control == nullptr) {
@@ -63,6 +64,8 @@ class TForm : public Gtk::Window {
   void PlaceAt(int left, int top);
 
  private:
+  // Throws unless the description has an object of that name and class.
+  void ExpectClass(const char* name, GType expected) const;
   Exception MissingObject(const char* name) const;
 
   Glib::RefPtr<Gtk::Builder> builder_;
