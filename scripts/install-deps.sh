@@ -14,8 +14,9 @@ test_packages=(
   # The test display: X server, window manager, session bus, tray hosts.
   xvfb openbox dbus dbus-x11 trayer haskell-status-notifier-item-utils
   x11-utils xdotool openssl python3 procps
-  # What the windows show, read over the accessibility bus.
-  at-spi2-core libatspi2.0-dev
+  # What the windows show, read over the accessibility bus; the check of
+  # the session's cookie store.
+  at-spi2-core libatspi2.0-dev libsqlite3-dev
   # Installation and packaging checks.
   desktop-file-utils appstream dpkg-dev file
 )
