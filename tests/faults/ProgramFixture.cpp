@@ -1,6 +1,7 @@
 #include "ProgramFixture.h"
 
 #include <algorithm>
+#include <iostream>
 #include <stdexcept>
 
 namespace testing_support {
@@ -120,6 +121,36 @@ std::string ProgramFixture::PaneText(Pane pane) const {
 bool ProgramFixture::WaitForPaneText(Pane pane, const std::string& part,
                                      std::chrono::milliseconds timeout) const {
   return WaitUntil([&] { return PaneText(pane).find(part) != std::string::npos; }, timeout);
+}
+
+bool ProgramFixture::WaitForShown(const RawSite& site, const std::string& page, int before) const {
+  return WaitUntil([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
+}
+
+void ProgramFixture::ExpectAllFourPicturesWork(const RawSite& site, const std::string& when) {
+  const auto started = Clock::now();
+  const int home = ExchangePages::ShownCount(site, "home");
+  Click(Picture::Home);
+  ASSERT_TRUE(WaitForShown(site, "home", home)) << "Home did not load the exchange page";
+  const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
+  std::cout << when << ", Home showed the exchange page in " << took.count() << " ms\n";
+  EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kHomeEnd, 5s)) << PaneText(Pane::Main);
+
+  int rates = ExchangePages::ShownCount(site, "rates");
+  ClickMainPane();
+  ASSERT_TRUE(WaitForShown(site, "rates", rates)) << "the link in the page was not followed";
+  Pump(300ms);
+  Click(Picture::Back);
+  EXPECT_TRUE(WaitForShown(site, "home", home + 1)) << "Back did nothing";
+  rates = ExchangePages::ShownCount(site, "rates");
+  Click(Picture::Forward);
+  EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Forward did nothing";
+  rates = ExchangePages::ShownCount(site, "rates");
+  const int asked = site.CountOf(ExchangePages::kRates);
+  Click(Picture::Refresh);
+  EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Refresh did nothing";
+  EXPECT_GT(site.CountOf(ExchangePages::kRates), asked) << "Refresh did not ask the service";
+  EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kRatesText, 5s));
 }
 
 bool ProgramFixture::ShowsOnlyItsWindow() const {

@@ -79,6 +79,12 @@ class ProgramFixture : public ::testing::Test {
   // cannot be read just now.
   std::string PaneText(Pane pane) const;
   bool WaitForPaneText(Pane pane, const std::string& part, std::chrono::milliseconds timeout) const;
+  // Waits for the page NAME to be shown once more than it was before.
+  bool WaitForShown(const RawSite& site, const std::string& page, int before) const;
+  // Home, a link in the page, Back, Forward and Refresh each show the page
+  // they should in the main pane; prints how long Home took, after `when`.
+  void ExpectAllFourPicturesWork(const RawSite& site, const std::string& when);
+
   // No window of the program is on the screen but its main window: no box
   // of its own, no window of the engine's.
   bool ShowsOnlyItsWindow() const;

@@ -42,38 +42,6 @@ class ServiceFaultTest : public ProgramFixture, public ::testing::WithParamInter
     RecordProperty("click_while_hanging_ms", static_cast<int>(took.count()));
     EXPECT_LT(took, kResponseLimit);
   }
-
-  // Waits for the page NAME to be shown once more than before.
-  bool WaitForShown(const RawSite& site, const std::string& page, int before) {
-    return WaitUntil([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
-  }
-
-  // All four pictures steer the main pane again.
-  void ExpectThePicturesWork(RawSite& site) {
-    const auto started = Clock::now();
-    const int home = ExchangePages::ShownCount(site, "home");
-    Click(Picture::Home);
-    ASSERT_TRUE(WaitForShown(site, "home", home)) << "Home did not load the exchange page";
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-    std::cout << "the service back, Home showed the exchange page in " << took.count() << " ms\n";
-    EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kHomeEnd, 5s)) << PaneText(Pane::Main);
-
-    int rates = ExchangePages::ShownCount(site, "rates");
-    ClickMainPane();
-    ASSERT_TRUE(WaitForShown(site, "rates", rates)) << "the link in the page was not followed";
-    Pump(300ms);
-    Click(Picture::Back);
-    EXPECT_TRUE(WaitForShown(site, "home", home + 1)) << "Back did nothing";
-    rates = ExchangePages::ShownCount(site, "rates");
-    Click(Picture::Forward);
-    EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Forward did nothing";
-    rates = ExchangePages::ShownCount(site, "rates");
-    const int asked = site.CountOf(ExchangePages::kRates);
-    Click(Picture::Refresh);
-    EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Refresh did nothing";
-    EXPECT_GT(site.CountOf(ExchangePages::kRates), asked) << "Refresh did not ask the service";
-    EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kRatesText, 5s));
-  }
 };
 
 TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBack) {
@@ -106,7 +74,7 @@ TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBac
     ExchangePages::ServeOn(*site);
   }
   site->SetFault(Fault::None);
-  ExpectThePicturesWork(*site);
+  ExpectAllFourPicturesWork(*site, "the service back");
   EXPECT_TRUE(ShowsOnlyItsWindow());
 
   windows_.Close(window_);

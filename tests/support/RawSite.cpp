@@ -113,8 +113,8 @@ RawSite::~RawSite() {
   for (auto& worker : workers_) {
     worker.join();
   }
-  for (int connection : waiting_) {
-    close(connection);
+  for (const auto& waiting : waiting_) {
+    close(waiting.first);
   }
   close(listener_);
   close(wakeup_[0]);
@@ -173,26 +173,27 @@ void RawSite::AcceptLoop() {
     if (connection < 0) {
       continue;
     }
+    const auto accepted = Clock::now();
     std::lock_guard lock(mutex_);
-    waiting_.push_back(connection);
+    waiting_.emplace_back(connection, accepted);
     changed_.notify_one();
   }
 }
 
 void RawSite::WorkLoop() {
   while (true) {
-    int connection = -1;
+    std::pair<int, Clock::time_point> waiting;
     {
       std::unique_lock lock(mutex_);
       changed_.wait(lock, [&] { return stopping_ || !waiting_.empty(); });
       if (stopping_) {
         return;
       }
-      connection = waiting_.front();
+      waiting = waiting_.front();
       waiting_.pop_front();
     }
-    Answer(connection);
-    close(connection);
+    Answer(waiting.first, waiting.second);
+    close(waiting.first);
   }
 }
 
@@ -201,7 +202,7 @@ bool RawSite::Sleep(std::chrono::milliseconds duration) {
   return !changed_.wait_for(lock, duration, [&] { return stopping_.load(); });
 }
 
-void RawSite::Answer(int connection) {
+void RawSite::Answer(int connection, Clock::time_point accepted) {
   const std::string head = ReadHead(connection);
   const auto lineEnd = head.find("\r\n");
   const auto firstSpace = head.find(' ');
@@ -212,7 +213,7 @@ void RawSite::Answer(int connection) {
   std::string target = head.substr(firstSpace + 1, secondSpace - firstSpace - 1);
   const auto question = target.find('?');
   Request request{target.substr(0, question),
-                  question == std::string::npos ? "" : target.substr(question + 1), Clock::now()};
+                  question == std::string::npos ? "" : target.substr(question + 1), accepted};
   std::optional<std::string> page;
   Fault fault;
   std::chrono::milliseconds delay;

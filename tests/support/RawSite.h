@@ -40,6 +40,7 @@ class RawSite {
   struct Request {
     std::string path;
     std::string query;
+    // When its connection came in: a busy site's backlog does not count.
     Clock::time_point at;
   };
 
@@ -71,19 +72,19 @@ class RawSite {
  private:
   void AcceptLoop();
   void WorkLoop();
-  void Answer(int connection);
+  void Answer(int connection, Clock::time_point accepted);
   void SendPage(int connection, const std::string& html, Fault fault);
   // Waits unless the site is stopping; returns whether to go on.
   bool Sleep(std::chrono::milliseconds duration);
 
-  static constexpr int kWorkers = 12;
+  static constexpr int kWorkers = 32;
 
   int listener_ = -1;
   int wakeup_[2] = {-1, -1};
   std::atomic<bool> stopping_{false};
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<int> waiting_;
+  std::deque<std::pair<int, Clock::time_point>> waiting_;
   std::map<std::string, std::string> pages_;
   Fault fault_ = Fault::None;
   std::chrono::milliseconds delay_{0};

@@ -1,0 +1,89 @@
+// A storm of picture clicks, as fast as the X server takes them, mixed over
+// all four pictures while pages load: the program neither falls over nor
+// complains, and afterwards shows a page and answers every picture.
+#include "ProgramFixture.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <iostream>
+#include <random>
+
+namespace testing_support {
+namespace {
+
+constexpr int kClicks = 2000;
+constexpr unsigned kSeed = 20240605;
+// Every answer of the site waits this long: pages are loading throughout.
+constexpr auto kAnswerDelay = std::chrono::milliseconds(150);
+
+class ClickStormTest : public ProgramFixture {
+ protected:
+  // Each click a press and a release on a picture picked at random; the
+  // server has taken each click before the next is sent.
+  void Storm(int clicks, unsigned seed) {
+    Display* display = input_.Connection();
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> pick(0, 3);
+    for (int i = 0; i < clicks; ++i) {
+      const auto [x, y] = CentreOf(kPictures[pick(random)]);
+      XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+      XTestFakeButtonEvent(display, 1, True, CurrentTime);
+      XTestFakeButtonEvent(display, 1, False, CurrentTime);
+      XSync(display, False);
+    }
+  }
+
+  // When the last request came, once the site has heard nothing for a while.
+  static Clock::time_point LastRequestOnceQuiet(const RawSite& site) {
+    constexpr auto kQuiet = std::chrono::milliseconds(1000);
+    Clock::time_point last{};
+    WaitUntil(
+        [&] {
+          const auto requests = site.Requests();
+          last = requests.empty() ? Clock::time_point{} : requests.back().at;
+          return Clock::now() - last > kQuiet;
+        },
+        60s);
+    return last;
+  }
+};
+
+TEST_F(ClickStormTest, TwoThousandClicksWhilePagesLoadLeaveTheProgramWorking) {
+  RawSite site;
+  ExchangePages::ServeOn(site);
+  site.SetDelay(kAnswerDelay);
+  Start();
+  ASSERT_TRUE(site.WaitForRequests(ExchangePages::kHome, 1, 10s));
+
+  const auto started = Clock::now();
+  Storm(kClicks, kSeed);
+  const auto sent = Clock::now();
+  const auto stormMs = std::chrono::duration_cast<std::chrono::milliseconds>(sent - started);
+  std::cout << kClicks << " clicks (seed " << kSeed << ") sent in " << stormMs.count() << " ms, "
+            << kClicks * 1000 / std::max<long>(1, stormMs.count()) << " a second\n";
+
+  const auto handled = LastRequestOnceQuiet(site);
+  const auto settled =
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::max(handled, sent) - sent);
+  std::cout << "the last request the storm caused came " << settled.count()
+            << " ms after the last click; the site had " << site.CountOf(ExchangePages::kHome)
+            << " requests for the exchange page\n";
+  // Back and Forward may have had nothing to go to; Home and Refresh show
+  // the exchange page.
+  EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kHomeEnd, 10s))
+      << "the main pane shows: " << PaneText(Pane::Main);
+  RecordProperty("settled_after_storm_ms", static_cast<int>(settled.count()));
+  ASSERT_FALSE(Program().HasExited()) << Program().StandardError();
+  EXPECT_TRUE(ShowsOnlyItsWindow()) << "the program opened a window of its own";
+
+  site.SetDelay(0ms);
+  Pump(600ms);  // Keeps the next click from joining the storm's last in a double-click.
+  ExpectAllFourPicturesWork(site, "after the storm");
+  EXPECT_TRUE(ShowsOnlyItsWindow());
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
+}
+
+}  // namespace
+}  // namespace testing_support
