@@ -23,7 +23,13 @@ TCppWebBrowser::~TCppWebBrowser() {
 }
 
 GObjectPtr<WebKitSettings> TCppWebBrowser::CreateSettings() {
-  return AdoptGObject(webkit_settings_new());
+  auto settings = AdoptGObject(webkit_settings_new());
+  // The panes show small pages that the CPU paints at once; compositing them
+  // with GL costs each web process some 60 MB (buffers, and compiled shaders
+  // where GL is Mesa's software renderer) and time at start.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  return settings;
 }
 
 void TCppWebBrowser::Navigate(const std::string& address) {
