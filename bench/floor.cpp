@@ -7,6 +7,10 @@
 
 #include <cstdio>
 
+// The program's window: the two then paint pages of the same area.
+constexpr int kWidth = 513;
+constexpr int kHeight = 649;
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: %s URL\n", argv[0]);
@@ -18,7 +22,7 @@ int main(int argc, char** argv) {
   webkit_web_context_set_sandbox_enabled(webkit_web_context_get_default(), TRUE);
 
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_default_size(GTK_WINDOW(window), 513, 649);
+  gtk_window_set_default_size(GTK_WINDOW(window), kWidth, kHeight);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
 
   GtkWidget* view = webkit_web_view_new();
