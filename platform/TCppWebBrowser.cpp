@@ -14,6 +14,7 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
   view->show();
+  policy_ = std::make_unique<ViewPolicy>(view_.get(), popups_);
 }
 
 TCppWebBrowser::~TCppWebBrowser() {

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "GObjectPtr.h"
+#include "PopupWindows.h"
+#include "ViewPolicy.h"
 #include "WebSession.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -14,7 +17,8 @@ namespace platform {
 // A web-browser pane: the place its window description reserves, filled
 // with a view of the shared session. Each pane has its own web process and
 // its own history. Operations return at once; loading happens in the engine,
-// and an operation with nothing to act on is silently dropped.
+// and an operation with nothing to act on is silently dropped. What its page
+// asks for beyond being shown is answered by its ViewPolicy.
 class TCppWebBrowser : public Gtk::Box {
  public:
   TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -34,6 +38,8 @@ class TCppWebBrowser : public Gtk::Box {
   static GObjectPtr<WebKitSettings> CreateSettings();
 
   GObjectPtr<WebKitWebView> view_;
+  PopupWindows popups_;
+  std::unique_ptr<ViewPolicy> policy_;
 };
 
 }  // namespace platform

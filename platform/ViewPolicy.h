@@ -1,0 +1,26 @@
+#pragma once
+
+#include "SignalHandlers.h"
+
+#include <webkit2/webkit2.h>
+
+namespace platform {
+
+class PopupWindows;
+
+// What the program answers when the page in a view asks for more than being
+// drawn: a new window opens as a popup of the same session.
+class ViewPolicy {
+ public:
+  ViewPolicy(WebKitWebView* view, PopupWindows& popups);
+  ViewPolicy(const ViewPolicy&) = delete;
+  ViewPolicy& operator=(const ViewPolicy&) = delete;
+
+ private:
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+
+  PopupWindows& popups_;
+  SignalHandlers handlers_;
+};
+
+}  // namespace platform
