@@ -9,7 +9,8 @@ namespace platform {
 class PopupWindows;
 
 // What the program answers when the page in a view asks for more than being
-// drawn: a new window opens as a popup of the same session.
+// drawn: a new window opens as a popup of the same session, and a response
+// the view cannot show is downloaded.
 class ViewPolicy {
  public:
   ViewPolicy(WebKitWebView* view, PopupWindows& popups);
@@ -18,6 +19,8 @@ class ViewPolicy {
 
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer);
 
   PopupWindows& popups_;
   SignalHandlers handlers_;

@@ -7,7 +7,9 @@
 TForm1* Form1 = nullptr;
 
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder)
-    : platform::TForm(object, builder, ClassName), session_(program::Name) {
+    : platform::TForm(object, builder, ClassName),
+      session_(program::Name),
+      downloads_(session_, *this) {
   ApplyStyle();
   PlaceAt(Left, Top);
   // In the order of the window description.

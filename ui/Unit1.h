@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramInfo.h"
+#include "platform/Downloads.h"
 #include "platform/TCppWebBrowser.h"
 #include "platform/TForm.h"
 #include "platform/TImage.h"
@@ -48,6 +49,7 @@ class TForm1 : public platform::TForm {
   void ApplyStyle();
 
   platform::WebSession session_;
+  platform::Downloads downloads_;
 };
 
 extern TForm1* Form1;

@@ -1,0 +1,267 @@
+// A response the panes cannot show is saved in the user's download folder,
+// under a new name when the name is taken, with a small window that shows
+// it coming in; what does not arrive whole leaves nothing behind.
+#include "FormFixture.h"
+#include "PartialDownloadSite.h"
+#include "ProgramProcess.h"
+#include "ScreenPlaces.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "Wait.h"
+#include "WebProbe.h"
+#include "platform/DownloadFolder.h"
+#include "platform/DownloadWindow.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kCaption = "Zolvat X change";
+
+struct ArrivalCase {
+  const char* name;
+  const char* path;
+  const char* contentType;
+  const char* disposition;
+  const char* savedName;
+  const char* secondName;
+};
+
+// Bytes of every value, so that nothing is lost or changed on the way.
+std::string FileContent() {
+  std::string content(300 * 1024, '\0');
+  for (std::size_t i = 0; i < content.size(); ++i) {
+    content[i] = static_cast<char>((i * 7 + i / 251) % 256);
+  }
+  return content;
+}
+
+std::string ContentOf(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream content;
+  content << file.rdbuf();
+  return content.str();
+}
+
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  if (fs::exists(folder)) {
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      names.push_back(entry.path().filename().string());
+    }
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+class DownloadTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    site_.Page("/obm/", "<p>Exchange</p>");
+    site_.Page("/obm/1.htm", "<p>Lower</p>");
+    UseXdgFolder();
+    ShowForm();
+    ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+    ASSERT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
+  }
+
+  static fs::path UserDirs() { return fs::path(g_get_user_config_dir()) / "user-dirs.dirs"; }
+
+  // GLib reads the folder from the XDG settings file; once read, it keeps a
+  // folder even when the file loses it, so this process sets one and keeps
+  // it. The fallback without one is seen in a process of its own.
+  void UseXdgFolder() {
+    fs::create_directories(UserDirs().parent_path());
+    std::ofstream(UserDirs()) << "XDG_DOWNLOAD_DIR=\"" << xdgFolder_.Path().string() << "\"\n";
+    downloads_ = xdgFolder_.Path();
+    g_reload_user_special_dirs_cache();
+  }
+
+  void StartDownload(const std::string& url) {
+    Evaluate(MainView(), "location.href = '" + url + "'; 0", 5s);
+  }
+
+  platform::DownloadWindow* Window() const {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (auto* downloads = dynamic_cast<platform::DownloadWindow*>(window)) {
+        return downloads;
+      }
+    }
+    return nullptr;
+  }
+
+  // The row of the nth download, once the window shows it.
+  platform::DownloadRow* Row(std::size_t index) const {
+    platform::DownloadWindow* window = Window();
+    if (window == nullptr || window->Rows().size() <= index) {
+      return nullptr;
+    }
+    return window->Rows()[index].get();
+  }
+
+  bool WaitForStatus(std::size_t index, const std::string& status) const {
+    return WaitUntil([&] { return Row(index) != nullptr && Row(index)->Status() == status; }, 10s);
+  }
+
+  bool WaitForStatusStart(std::size_t index, const std::string& start) const {
+    return WaitUntil(
+        [&] { return Row(index) != nullptr && Row(index)->Status().starts_with(start); }, 10s);
+  }
+
+  TestSite site_;
+  TempFolder xdgFolder_;
+  fs::path downloads_;
+};
+
+class DownloadArrivalTest : public DownloadTest,
+                            public ::testing::WithParamInterface<ArrivalCase> {};
+
+TEST_P(DownloadArrivalTest, TheFileArrivesWholeAndASecondOneOfTheSameNameGetsANewName) {
+  const ArrivalCase& arrival = GetParam();
+  const std::string content = FileContent();
+  site_.Handle(arrival.path, [&](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = arrival.contentType;
+    response.body = content;
+    if (*arrival.disposition != '\0') {
+      response.headers.emplace_back("Content-Disposition", arrival.disposition);
+    }
+    return response;
+  });
+
+  StartDownload(site_.Url(arrival.path));
+  const fs::path first = downloads_ / arrival.savedName;
+  ASSERT_TRUE(WaitForStatus(0, "Saved to " + first.string()))
+      << (Row(0) != nullptr ? Row(0)->Status() : "no download shown");
+  EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{arrival.savedName});
+  EXPECT_TRUE(ContentOf(first) == content) << "the saved file differs from what was sent";
+  EXPECT_EQ(Row(0)->FileName(), arrival.savedName);
+  EXPECT_DOUBLE_EQ(Row(0)->Fraction(), 1.0);
+  EXPECT_TRUE(Window()->get_mapped());
+  EXPECT_FALSE(Window()->get_modal());
+  EXPECT_EQ(UriOf(MainView()), HomeUrl) << "the pane left its page for the download";
+
+  StartDownload(site_.Url(arrival.path));
+  const fs::path second = downloads_ / arrival.secondName;
+  ASSERT_TRUE(WaitForStatus(1, "Saved to " + second.string()));
+  std::vector<std::string> both{arrival.savedName, arrival.secondName};
+  std::sort(both.begin(), both.end());
+  EXPECT_EQ(FilesIn(downloads_), both);
+  EXPECT_TRUE(ContentOf(second) == content);
+  EXPECT_TRUE(ContentOf(first) == content) << "the first file was overwritten";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Responses, DownloadArrivalTest,
+    ::testing::Values(ArrivalCase{"TypeThePaneCannotShow", "/files/report.bin",
+                                  "application/octet-stream", "", "report.bin", "report (1).bin"},
+                      ArrivalCase{"AttachmentOfATypeItCouldShow", "/files/export", "text/csv",
+                                  "attachment; filename=\"rates q3.csv\"", "rates q3.csv",
+                                  "rates q3 (1).csv"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheHomeFolder) {
+  TrayHost tray(TrayHost::Kind::XEmbed);
+  TempFolder home;
+  XWindows windows;
+  TestSite site;
+  const std::string content = FileContent();
+  site.Page("/obm/", "<p>Exchange</p>");
+  // The lower pane's page leads on to a file that cannot be shown.
+  site.Page("/obm/1.htm", "<script>location.href = '/files/report.bin';</script>");
+  site.Handle("/files/report.bin", [&](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = "application/octet-stream";
+    response.body = content;
+    return response;
+  });
+  ProgramProcess program(home.Path());
+  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
+  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  const fs::path saved = home.Path() / "Downloads" / "report.bin";
+  EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && ContentOf(saved) == content; }, 15s))
+      << program.StandardError();
+  EXPECT_TRUE(windows.WaitForClient(program.Pid(), "Downloads", 5s).has_value());
+  windows.Close(*window);
+  EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+}
+
+enum class Interruption { ConnectionClosed, CancelledByTheUser };
+
+struct InterruptionCase {
+  const char* name;
+  Interruption interruption;
+  const char* statusStart;
+};
+
+class DownloadInterruptionTest : public DownloadTest,
+                                 public ::testing::WithParamInterface<InterruptionCase> {};
+
+TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
+  const InterruptionCase& interruption = GetParam();
+  const bool cancel = interruption.interruption == Interruption::CancelledByTheUser;
+  PartialDownloadSite partial(
+      cancel ? PartialDownloadSite::Ending::HoldOpen : PartialDownloadSite::Ending::Close,
+      "rates.bin", 1024 * 1024, 64 * 1024);
+  StartDownload(partial.Url());
+  if (cancel) {
+    // Under way: part of the file is in, under a name that is not its own.
+    ASSERT_TRUE(WaitUntil([&] { return Row(0) != nullptr && Row(0)->Fraction() > 0.05; }, 10s));
+    EXPECT_EQ(Row(0)->FileName(), "rates.bin");
+    const auto partial = FilesIn(downloads_);
+    EXPECT_FALSE(partial.empty());
+    EXPECT_EQ(std::count(partial.begin(), partial.end(), "rates.bin"), 0) << "under its own name";
+    ASSERT_TRUE(WaitUntil([&] { return Window()->get_mapped(); }, 5s));
+    Pump(300ms);  // The window manager places the window after it is mapped.
+    const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Row(0)->CancelButton().gobj()));
+    input_.Click(x, y);
+  }
+  ASSERT_TRUE(WaitForStatusStart(0, interruption.statusStart))
+      << (Row(0) != nullptr ? Row(0)->Status() : "no row");
+  Pump(300ms);
+  EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{});
+  EXPECT_FALSE(Row(0)->CancelButton().get_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Interruptions, DownloadInterruptionTest,
+    ::testing::Values(
+        InterruptionCase{"ConnectionClosed", Interruption::ConnectionClosed, "Failed: "},
+        InterruptionCase{"CancelledByTheUser", Interruption::CancelledByTheUser, "Cancelled"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct NameCase {
+  const char* suggested;
+  int number;
+  const char* name;
+};
+
+class DownloadNameTest : public ::testing::TestWithParam<NameCase> {};
+
+TEST_P(DownloadNameTest, TheSuggestedNameIsMadeSafeAndNumbered) {
+  const NameCase& name = GetParam();
+  EXPECT_EQ(platform::DownloadFolder::Numbered(platform::DownloadFolder::SafeName(name.suggested),
+                                               name.number),
+            name.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadNameTest,
+                         ::testing::Values(NameCase{"report.pdf", 0, "report.pdf"},
+                                           NameCase{"report.pdf", 2, "report (2).pdf"},
+                                           NameCase{"archive.tar.gz", 1, "archive.tar (1).gz"},
+                                           NameCase{"README", 1, "README (1)"},
+                                           NameCase{"../../.bashrc", 0, "bashrc"},
+                                           NameCase{".profile", 1, "profile (1)"},
+                                           NameCase{"line\nbreak.txt", 0, "line_break.txt"},
+                                           NameCase{"", 0, "download"},
+                                           NameCase{"...", 3, "download (3)"}));
+
+}  // namespace
+}  // namespace testing_support
