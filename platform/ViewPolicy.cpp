@@ -8,7 +8,7 @@
 namespace platform {
 
 ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
-    : popups_(popups), handlers_(view) {
+    : popups_(popups), handlers_(view), stopped_(view) {
   // A page's new window is never dropped, whether or not a click opened it.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view),
                                                                 TRUE);

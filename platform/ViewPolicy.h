@@ -1,6 +1,7 @@
 #pragma once
 
 #include "SignalHandlers.h"
+#include "StoppedPage.h"
 
 #include <webkit2/webkit2.h>
 
@@ -9,8 +10,9 @@ namespace platform {
 class PopupWindows;
 
 // What the program answers when the page in a view asks for more than being
-// drawn: a new window opens as a popup of the same session, and a response
-// the view cannot show is downloaded.
+// drawn: a new window opens as a popup of the same session, a response the view
+// cannot show is downloaded, and when the view's web process stops, a page of
+// ours takes the page's place.
 class ViewPolicy {
  public:
   ViewPolicy(WebKitWebView* view, PopupWindows& popups);
@@ -24,6 +26,7 @@ class ViewPolicy {
 
   PopupWindows& popups_;
   SignalHandlers handlers_;
+  StoppedPage stopped_;
 };
 
 }  // namespace platform
