@@ -11,6 +11,17 @@ inline constexpr const char* kDownloadSavedTo = "Saved to ";
 inline constexpr const char* kDownloadFailed = "Failed: ";
 inline constexpr const char* kDownloadCancelled = "Cancelled";
 inline constexpr const char* kCancel = "Cancel";
+inline constexpr const char* kOk = "OK";
+
+inline constexpr const char* kStayOnPage = "Stay";
+inline constexpr const char* kLeavePage = "Leave";
+
+inline constexpr const char* kSignInTo = "Sign in to ";
+inline constexpr const char* kSiteSays = "The site says: ";
+inline constexpr const char* kSignInRefused = "That user name or password was not accepted.";
+inline constexpr const char* kUserName = "User name";
+inline constexpr const char* kPassword = "Password";
+inline constexpr const char* kSignIn = "Sign in";
 
 // Under the program's resource prefix.
 inline constexpr const char* kStoppedPage = "/pages/stopped.html";

@@ -8,12 +8,13 @@
 namespace platform {
 
 ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
-    : popups_(popups), handlers_(view), stopped_(view) {
+    : popups_(popups), handlers_(view), stopped_(view), dialogs_(view) {
   // A page's new window is never dropped, whether or not a click opened it.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view),
                                                                 TRUE);
   handlers_.Connect("create", G_CALLBACK(&ViewPolicy::OnCreate), this);
   handlers_.Connect("decide-policy", G_CALLBACK(&ViewPolicy::OnDecidePolicy), this);
+  handlers_.Connect("permission-request", G_CALLBACK(&ViewPolicy::OnPermissionRequest), this);
 }
 
 GtkWidget* ViewPolicy::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
@@ -36,6 +37,12 @@ gboolean ViewPolicy::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
     return FALSE;
   }
   webkit_policy_decision_download(decision);
+  return TRUE;
+}
+
+gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                         gpointer) {
+  webkit_permission_request_deny(request);
   return TRUE;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageDialogs.h"
 #include "SignalHandlers.h"
 #include "StoppedPage.h"
 
@@ -10,9 +11,10 @@ namespace platform {
 class PopupWindows;
 
 // What the program answers when the page in a view asks for more than being
-// drawn: a new window opens as a popup of the same session, a response the view
-// cannot show is downloaded, and when the view's web process stops, a page of
-// ours takes the page's place.
+// drawn: a new window opens as a popup of the same session, a permission is
+// refused, a response the view cannot show is downloaded, dialogs are boxes
+// above the window, and when the view's web process stops, a page of ours
+// takes the page's place.
 class ViewPolicy {
  public:
   ViewPolicy(WebKitWebView* view, PopupWindows& popups);
@@ -23,10 +25,12 @@ class ViewPolicy {
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer);
+  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
 
   PopupWindows& popups_;
   SignalHandlers handlers_;
   StoppedPage stopped_;
+  PageDialogs dialogs_;
 };
 
 }  // namespace platform

@@ -128,6 +128,9 @@ void TestSite::OnRequest(SoupServer*, SoupServerMessage* message, const char* pa
       soup_message_headers_get_one(soup_server_message_get_request_headers(message), "Cookie");
   Request request{soup_server_message_get_method(message), path, query ? query : "",
                   cookie ? cookie : "", std::chrono::steady_clock::now()};
+  const char* authorization = soup_message_headers_get_one(
+      soup_server_message_get_request_headers(message), "Authorization");
+  request.authorization = authorization ? authorization : "";
   site.requests_.push_back(request);
   if (std::find(site.holding_.begin(), site.holding_.end(), request.path) != site.holding_.end()) {
     g_object_ref(message);

@@ -24,6 +24,7 @@ class TestSite {
     std::string query;
     std::string cookie;
     std::chrono::steady_clock::time_point at;
+    std::string authorization = {};
   };
   struct Response {
     int status = 200;
