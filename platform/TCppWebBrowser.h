@@ -31,6 +31,11 @@ class TCppWebBrowser : public Gtk::Box {
   void GoBack();
   void GoForward();
   void Refresh();
+  // In steps of the usual browser zoom levels.
+  void ZoomIn();
+  void ZoomOut();
+  void ResetZoom();
+  bool HasFocus() const;
 
   WebKitWebView* View() const { return view_.get(); }
 

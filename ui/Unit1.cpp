@@ -2,9 +2,43 @@
 
 #include "platform/Exception.h"
 
+#include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>
 
+#include <algorithm>
+#include <iterator>
+
 TForm1* Form1 = nullptr;
+
+namespace {
+
+struct Shortcut {
+  guint key;
+  GdkModifierType modifiers;
+  void (TForm1::*command)();
+  void (platform::TCppWebBrowser::*paneCommand)();
+};
+
+// Shift is not looked at: on most layouts "+" is a shifted key.
+constexpr Shortcut kShortcuts[] = {
+    {GDK_KEY_Left, GDK_MOD1_MASK, &TForm1::Image1Click, nullptr},
+    {GDK_KEY_Right, GDK_MOD1_MASK, &TForm1::Image2Click, nullptr},
+    {GDK_KEY_Home, GDK_MOD1_MASK, &TForm1::Image3Click, nullptr},
+    {GDK_KEY_F5, GdkModifierType(0), &TForm1::Image4Click, nullptr},
+    {GDK_KEY_r, GDK_CONTROL_MASK, &TForm1::Image4Click, nullptr},
+    {GDK_KEY_plus, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
+    {GDK_KEY_equal, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
+    {GDK_KEY_KP_Add, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
+    {GDK_KEY_minus, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomOut},
+    {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomOut},
+    {GDK_KEY_0, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ResetZoom},
+    {GDK_KEY_KP_0, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ResetZoom},
+};
+
+constexpr auto kShortcutModifiers =
+    GdkModifierType(GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK);
+
+}  // namespace
 
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder)
     : platform::TForm(object, builder, ClassName),
@@ -21,6 +55,7 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session_);
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session_);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
+  signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
 }
 
 platform::TImage* TForm1::CreatePicture(const char* name, const char* picture,
@@ -56,3 +91,29 @@ void TForm1::Image2Click() { CppWebBrowser1->GoForward(); }
 void TForm1::Image3Click() { CppWebBrowser1->Navigate(HomeUrl); }
 
 void TForm1::Image4Click() { CppWebBrowser1->Refresh(); }
+
+bool TForm1::FormKeyDown(GdkEventKey* event) {
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const auto modifiers = GdkModifierType(event->state & kShortcutModifiers);
+  const auto shortcut = std::find_if(std::begin(kShortcuts), std::end(kShortcuts), [&](auto& s) {
+    return s.key == key && s.modifiers == modifiers;
+  });
+  if (shortcut == std::end(kShortcuts)) {
+    return false;
+  }
+  if (shortcut->command != nullptr) {
+    (this->*shortcut->command)();
+  } else if (platform::TCppWebBrowser* pane = FocusedPane()) {
+    (pane->*shortcut->paneCommand)();
+  }
+  return true;
+}
+
+platform::TCppWebBrowser* TForm1::FocusedPane() const {
+  for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+    if (pane->HasFocus()) {
+      return pane;
+    }
+  }
+  return nullptr;
+}

@@ -32,6 +32,9 @@ class TForm1 : public platform::TForm {
   void Image2Click();
   void Image3Click();
   void Image4Click();
+  // Keys go here before the page that has the focus sees them: the
+  // pictures' shortcuts steer the main pane, the zoom keys the focused pane.
+  bool FormKeyDown(GdkEventKey* event);
 
   // Controls, owned by the window.
   platform::TCppWebBrowser* CppWebBrowser1 = nullptr;
@@ -47,6 +50,8 @@ class TForm1 : public platform::TForm {
  private:
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
+
+  platform::TCppWebBrowser* FocusedPane() const;
 
   platform::WebSession session_;
   platform::Downloads downloads_;
