@@ -69,9 +69,11 @@ void TestSite::Page(const std::string& path, const std::string& html) {
 }
 
 void TestSite::ServeFolder(const std::string& folder) {
-  const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"}, {".htm", "text/html; charset=utf-8"},
-      {".css", "text/css"}, {".js", "text/javascript"}, {".png", "image/png"}};
+  const std::map<std::string, std::string> types = {{".html", "text/html; charset=utf-8"},
+                                                    {".htm", "text/html; charset=utf-8"},
+                                                    {".css", "text/css"},
+                                                    {".js", "text/javascript"},
+                                                    {".png", "image/png"}};
   for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
     if (!entry.is_regular_file()) {
       continue;
