@@ -34,9 +34,11 @@ class ClickStormTest : public ProgramFixture {
     }
   }
 
-  // When the last request came, once the site has heard nothing for a while.
+  // When the last request came, once the site has heard nothing for a while:
+  // long enough for a program still working through the storm's events (a
+  // slow build, under the sanitizers) to have asked for another page.
   static Clock::time_point LastRequestOnceQuiet(const RawSite& site) {
-    constexpr auto kQuiet = std::chrono::milliseconds(1000);
+    constexpr auto kQuiet = std::chrono::milliseconds(2000);
     Clock::time_point last{};
     WaitUntil(
         [&] {
