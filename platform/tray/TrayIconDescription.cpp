@@ -36,7 +36,7 @@ GType MouseActionType() {
 
 DescribedIcon* AsIcon(GObject* object) { return reinterpret_cast<DescribedIcon*>(object); }
 
-void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spec) {
+void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* pspec) {
   DescribedIcon* icon = AsIcon(object);
   switch (id) {
     case kVisible:
@@ -56,11 +56,11 @@ void SetProperty(GObject* object, guint id, const GValue* value, GParamSpec* spe
       icon->hint = g_value_dup_string(value);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
-void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   DescribedIcon* icon = AsIcon(object);
   switch (id) {
     case kVisible:
@@ -79,7 +79,7 @@ void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
       g_value_set_string(value, icon->hint);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
