@@ -49,10 +49,13 @@ class XWindows {
   std::optional<XWindow> WaitForClient(int pid, const std::string& title,
                                        std::chrono::milliseconds timeout) const;
 
+  // A property's 32-bit items (Xlib hands them over as longs); type 0 takes
+  // any type.
+  std::vector<unsigned long> Property(XWindow window, const char* name, unsigned long type) const;
+
   Display* Connection() const { return display_; }
 
  private:
-  std::vector<unsigned long> Property(XWindow window, const char* name, unsigned long type) const;
   unsigned long Intern(const char* name) const;
 
   Display* display_;

@@ -184,23 +184,7 @@ bool TrayFixture::HasProperty(XWindow window, const char* name) const {
 }
 
 std::vector<unsigned long> TrayFixture::Longs(XWindow window, const char* name) const {
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  std::vector<unsigned long> values;
-  const Atom atom = XInternAtom(windows_.Connection(), name, False);
-  if (XGetWindowProperty(windows_.Connection(), window, atom, 0, 1024, False, AnyPropertyType,
-                         &type, &format, &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (format == 32) {
-      // Xlib hands 32-bit items over as longs.
-      const auto* longs = reinterpret_cast<const unsigned long*>(data);
-      values.assign(longs, longs + count);
-    }
-    XFree(data);
-  }
-  return values;
+  return windows_.Property(window, name, AnyPropertyType);
 }
 
 std::optional<XWindow> TrayFixture::DockedIcon(int pid) const {
