@@ -16,6 +16,7 @@ namespace {
 
 constexpr const char* kLockFile = "session.lock";
 constexpr const char* kCookieFile = "cookies.sqlite";
+constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run\n";
 
 // Returns an empty string when the folder exists (or was made) and is
 // writable, else why not.
@@ -32,6 +33,8 @@ WebSession::WebSession(const std::string& programName) : programName_(programNam
   const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
                        std::filesystem::path(g_get_user_cache_dir()) / programName};
   auto manager = CreateDataManager(shared);
+  // The panes talk to the service only over a connection the engine checks.
+  webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
   context_ = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
   // Pages from the network run confined; this must be set before the first
   // web process starts.
@@ -55,8 +58,7 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders
     failure = PrepareFolder(shared.cache);
   }
   if (!failure.empty()) {
-    std::cerr << programName_ << ": cannot write the session folder " << failure
-              << "; logins and browsing data will not be kept after this run\n";
+    std::cerr << programName_ << ": cannot write the session folder " << failure << kNotKept;
     return CreateMemoryDataManager();
   }
   Folders own = shared;
@@ -69,7 +71,7 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders
   persistent_ = true;
   auto manager = AdoptGObject(webkit_website_data_manager_new(
       "base-data-directory", own.data.c_str(), "base-cache-directory", own.cache.c_str(), nullptr));
-  Configure(manager.get(), shared);
+  KeepCookies(manager.get(), shared);
   return manager;
 }
 
@@ -81,9 +83,7 @@ bool WebSession::ClaimFolders(const Folders& shared) {
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateMemoryDataManager() {
-  auto manager = AdoptGObject(webkit_website_data_manager_new_ephemeral());
-  webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  return manager;
+  return AdoptGObject(webkit_website_data_manager_new_ephemeral());
 }
 
 bool WebSession::MakePrivateFolders() {
@@ -91,8 +91,8 @@ bool WebSession::MakePrivateFolders() {
   const std::string pattern = programName_ + "-XXXXXX";
   gchar* folder = g_dir_make_tmp(pattern.c_str(), &error);
   if (folder == nullptr) {
-    std::cerr << programName_ << ": cannot make a private session folder (" << error->message
-              << "); logins and browsing data will not be kept after this run\n";
+    std::cerr << programName_ << ": cannot make a private session folder (" << error->message << ")"
+              << kNotKept;
     g_error_free(error);
     return false;
   }
@@ -101,8 +101,7 @@ bool WebSession::MakePrivateFolders() {
   return true;
 }
 
-void WebSession::Configure(WebKitWebsiteDataManager* manager, const Folders& shared) {
-  webkit_website_data_manager_set_tls_errors_policy(manager, WEBKIT_TLS_ERRORS_POLICY_FAIL);
+void WebSession::KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared) {
   const auto cookies = shared.data / kCookieFile;
   webkit_cookie_manager_set_persistent_storage(
       webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),

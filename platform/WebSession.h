@@ -37,7 +37,7 @@ class WebSession {
   bool MakePrivateFolders();
   GObjectPtr<WebKitWebsiteDataManager> CreateDataManager(const Folders& shared);
   static GObjectPtr<WebKitWebsiteDataManager> CreateMemoryDataManager();
-  void Configure(WebKitWebsiteDataManager* manager, const Folders& shared);
+  static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
 
   std::string programName_;
   int lockFd_ = -1;
