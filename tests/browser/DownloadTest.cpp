@@ -22,8 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kCaption = "Zolvat X change";
-
 struct ArrivalCase {
   const char* name;
   const char* path;

@@ -1,6 +1,7 @@
 // A page's new window opens as a plain window of the program with just that
 // page, in the panes' session, and goes when the user or the page closes it.
 #include "FormFixture.h"
+#include "ProgramProcess.h"
 #include "ScreenPlaces.h"
 #include "TestSite.h"
 #include "Wait.h"
@@ -13,7 +14,6 @@
 namespace testing_support {
 namespace {
 
-constexpr const char* kCaption = "Zolvat X change";
 constexpr const char* kLogin = "login=trader-7";
 constexpr const char* kPopupLogin = "popup-login=yes";
 const std::string kPopupPath = "/obm/popup.htm";

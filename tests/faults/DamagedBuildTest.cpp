@@ -33,7 +33,7 @@ TEST_P(DamagedBuildTest, AClearErrorBoxNamesTheDamageAndTheProgramEndsWithStatus
   for (const auto& part : damage.says) {
     EXPECT_NE(text.find(part), std::string::npos) << "the box does not say \"" << part << "\"";
   }
-  EXPECT_FALSE(windows_.ClientTitled(Pid(), kWindowTitle).has_value())
+  EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
       << "the window was shown after the error";
 
   ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));

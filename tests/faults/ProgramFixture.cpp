@@ -74,7 +74,7 @@ void ProgramFixture::Start(const std::map<std::string, std::string>& environment
     program_ =
         std::make_unique<ProgramProcess>(home_.Path(), environment, arguments, wrapper.front());
   }
-  const auto window = windows_.WaitForClient(program_->Pid(), kWindowTitle, 20s);
+  const auto window = windows_.WaitForClient(program_->Pid(), kCaption, 20s);
   if (!window) {
     throw std::runtime_error("The program's window did not appear: " + program_->StandardError());
   }
@@ -113,7 +113,7 @@ void ProgramFixture::ClickMainPane() {
 }
 
 std::string ProgramFixture::PaneText(Pane pane) const {
-  const auto documents = reader_.Documents(Pid(), kWindowTitle);
+  const auto documents = reader_.Documents(Pid(), kCaption);
   const auto index = static_cast<std::size_t>(pane);
   return documents && documents->size() > index ? (*documents)[index] : "";
 }

@@ -18,8 +18,6 @@
 
 namespace testing_support {
 
-inline constexpr const char* kWindowTitle = "Zolvat X change";
-
 // The pages the fault tests serve: a home page and a rates page that each
 // are one big link to the other, so that a click anywhere in the main pane
 // follows it, and the lower pane's news. Each page tells the site when it

@@ -66,7 +66,7 @@ class TwoCopiesTest : public ProgramFixture {
     std::string login;
     WaitUntil(
         [&] {
-          const auto documents = reader_.Documents(pid, kWindowTitle);
+          const auto documents = reader_.Documents(pid, kCaption);
           if (!documents || documents->empty()) {
             return false;
           }
@@ -89,8 +89,8 @@ TEST_F(TwoCopiesTest, BothWorkAndTheSharedStoreOpensCleanlyWithTheLoginKept) {
   {
     ProgramProcess first(home_.Path());
     ProgramProcess second(home_.Path());
-    const auto firstWindow = windows_.WaitForClient(first.Pid(), kWindowTitle, 20s);
-    const auto secondWindow = windows_.WaitForClient(second.Pid(), kWindowTitle, 20s);
+    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
+    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
     ASSERT_TRUE(firstWindow && secondWindow) << first.StandardError() << second.StandardError();
     for (const int pid : {first.Pid(), second.Pid()}) {
       const std::string login = LoginShownBy(pid);

@@ -28,7 +28,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kCaption = "Zolvat X change";
 constexpr const char* kPackageName = "zolvat-x-change";
 constexpr const char* kInstalledProgram = "/usr/bin/zolvat-x-change";
 constexpr const char* kEntryGroup = "Desktop Entry";

@@ -13,7 +13,6 @@
 namespace testing_support {
 namespace {
 
-constexpr const char* kCaption = "Zolvat X change";
 constexpr const char* kLogin = "login=trader-7";
 
 // A site that logs the visitor in on the first visit of its home page.

@@ -13,13 +13,9 @@
 namespace testing_support {
 namespace {
 
-constexpr const char* kCaption = "Zolvat X change";
-
 class StartupTest : public ::testing::TestWithParam<std::vector<std::string>> {
  protected:
-  void SetUp() override {
-    site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
-  }
+  void SetUp() override { site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site"); }
 
   TrayHost tray_{TrayHost::Kind::XEmbed};
   TempFolder home_;

@@ -11,6 +11,9 @@ typedef struct _GSubprocess GSubprocess;
 
 namespace testing_support {
 
+// The caption of the program's main window, by which tests find it.
+inline constexpr const char* kCaption = "Zolvat X change";
+
 // The built program run as a user would run it, with its own home and XDG
 // folders under `home`, its output kept in files there.
 class ProgramProcess {

@@ -15,8 +15,6 @@
 
 namespace testing_support {
 
-inline constexpr const char* kCaption = "Zolvat X change";
-
 // The built program run beside tray hosts the test starts itself, looked at
 // and driven through the X server as a user's desktop would.
 class TrayFixture : public ::testing::Test {

@@ -121,23 +121,14 @@ TEST_F(LayoutTest, TheLabelShowsTheDomainInItsOwnFontSizedToItsText) {
 
 TEST_F(LayoutTest, TheWindowCarriesTheApplicationIcon) {
   ShowForm();
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0, after = 0;
-  unsigned char* data = nullptr;
-  ASSERT_EQ(XGetWindowProperty(windows_.Connection(), ClientWindow(),
-                               XInternAtom(windows_.Connection(), "_NET_WM_ICON", False), 0, 2,
-                               False, XA_CARDINAL, &type, &format, &count, &after, &data),
-            Success);
-  ASSERT_NE(data, nullptr);
-  ASSERT_EQ(count, 2u);
-  const auto* size = reinterpret_cast<const unsigned long*>(data);
-  EXPECT_EQ(size[0], 32u);
-  EXPECT_EQ(size[1], 32u);
-  XFree(data);
-  const auto icon = Gtk::Window::get_default_icon_list();
-  ASSERT_FALSE(icon.empty());
-  EXPECT_TRUE(icon.front()->get_has_alpha());
+  // Width, height, then the pixels of the first icon.
+  const auto icon = windows_.Property(ClientWindow(), "_NET_WM_ICON", XA_CARDINAL);
+  ASSERT_GE(icon.size(), 2u);
+  EXPECT_EQ(icon[0], 32u);
+  EXPECT_EQ(icon[1], 32u);
+  const auto defaults = Gtk::Window::get_default_icon_list();
+  ASSERT_FALSE(defaults.empty());
+  EXPECT_TRUE(defaults.front()->get_has_alpha());
 }
 
 TEST_F(LayoutTest, PicturesAreNamedForAssistiveTechnologyAndTakeNoFocus) {
