@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Start-up, memory and idle-CPU figures of the program beside the floor.
 
-Serves the loopback copy of the site, starts the program and the floor in
-turn, each with a home of its own, and reads what the X server, the site's
-request log and /proc say about them. Prints every run, the medians and the
-ratios of the program to the floor. It measures; it passes or fails nothing.
+Serves the loopback copy of the site, starts the program, the floor and a
+plain two-pane program in turn, each with a home of its own, and reads what
+the X server, the site's request log and /proc say about them. Prints every
+run, the medians and the ratios of the program, and of the plain two-pane
+program, to the floor. It measures; it passes or fails nothing.
 Runs on a display of its own: see run-bench.sh.
 """
 
@@ -467,10 +468,10 @@ def print_runs(runs):
               f"{run.idle_cpu_ms:>10.1f}  {detail}")
 
 
-def print_summary(floor, program):
+def print_summary(floor, program, two_panes):
     print()
     print(f"medians of {len(program)} runs each{'':<9}{'floor':>10}{'program':>10}"
-          f"{'ratio':>8}  target")
+          f"{'ratio':>8}{'two-pane':>10}{'ratio':>8}  target (program)")
     rows = [
         ("exec to pages requested (ms)", "requested_ms", None),
         ("exec to pages loaded (ms)", "loaded_ms", LOAD_RATIO_TARGET),
@@ -482,13 +483,15 @@ def print_summary(floor, program):
     for label, name, target in rows:
         f, p = median(floor, name), median(program, name)
         ratio = p / f if f else float("nan")
+        reference = "" if not two_panes else (
+            f"{median(two_panes, name):>10.1f}{median(two_panes, name) / f if f else float('nan'):>8.2f}")
         verdict = ""
         if target is not None:
             verdict = f"<= {target:.2f} x  {'met' if ratio <= target else 'NOT met'}"
         elif name == "idle_cpu_ms":
             verdict = (f"program < {IDLE_CPU_TARGET_MS:.0f} ms  "
                        f"{'met' if p < IDLE_CPU_TARGET_MS else 'NOT met'}")
-        print(f"{label:<36}{f:>10.1f}{p:>10.1f}{ratio:>8.2f}  {verdict}")
+        print(f"{label:<36}{f:>10.1f}{p:>10.1f}{ratio:>8.2f}{reference:>18}  {verdict}")
 
 
 def parse_arguments():
@@ -497,6 +500,7 @@ def parse_arguments():
                         help="the port of the origin the program was built for")
     parser.add_argument("--program", required=True, help="the built zolvat-x-change")
     parser.add_argument("--floor", required=True, help="the built zolvat-bench-floor")
+    parser.add_argument("--two-panes", help="the built zolvat-bench-two-panes, for reference")
     parser.add_argument("--pages", default=str(Path(__file__).parent / "pages"))
     parser.add_argument("--logs", default="bench-logs", help="folder for each run's output")
     parser.add_argument("--runs", type=int, default=5, help="measured runs of each")
@@ -507,7 +511,8 @@ def parse_arguments():
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds allowed to load")
     parser.add_argument("--timeline", action="store_true",
                         help="show when each process started, on standard error")
-    parser.add_argument("--only", choices=("floor", "program"), help="measure one of the two")
+    parser.add_argument("--only", choices=("floor", "program", "two-pane"),
+                        help="measure one of them")
     args = parser.parse_args()
     if args.runs < 1:
         parser.error("--runs must be at least 1")
@@ -521,6 +526,9 @@ def main():
         Subject("floor", [args.floor, origin + HOME_PATH], (HOME_PATH,)),
         Subject("program", [args.program], (HOME_PATH, LOWER_PATH)),
     ]
+    if args.two_panes:
+        subjects.append(Subject("two-pane", [args.two_panes, origin + HOME_PATH,
+                                             origin + LOWER_PATH], (HOME_PATH, LOWER_PATH)))
     if args.only:
         subjects = [s for s in subjects if s.kind == args.only]
     display = Display()
@@ -540,8 +548,8 @@ def main():
         print()
         print_runs(runs)
         by_kind = {s.kind: [run for _, run in runs if run.kind == s.kind] for s in subjects}
-        if len(by_kind) == 2:
-            print_summary(by_kind["floor"], by_kind["program"])
+        if "floor" in by_kind and "program" in by_kind:
+            print_summary(by_kind["floor"], by_kind["program"], by_kind.get("two-pane"))
 
 
 if __name__ == "__main__":

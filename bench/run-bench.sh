@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program for a loopback origin and the floor beside it, then
-# measures both on a display of their own. Extra arguments go to
-# measure.py, e.g.
+# Builds the program for a loopback origin, the floor and the plain
+# two-pane program beside it, then measures them on a display of their own.
+# Extra arguments go to measure.py, e.g.
 #   bench/run-bench.sh --runs 9
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,7 +23,9 @@ fi
 
 cmake -S . -B "$build" -DBUILD_TESTING=OFF -DZOLVAT_BUILD_BENCH=ON \
   -DZOLVAT_SITE_ORIGIN="http://127.0.0.1:$port" >/dev/null
-cmake --build "$build" --parallel "$(nproc)" --target zolvat-x-change zolvat-bench-floor
+cmake --build "$build" --parallel "$(nproc)" --target zolvat-x-change zolvat-bench-floor \
+  zolvat-bench-two-panes
 exec bash scripts/with-test-display.sh python3 bench/measure.py --port "$port" \
   --program "$build/app/zolvat-x-change" --floor "$build/bench/zolvat-bench-floor" \
+  --two-panes "$build/bench/zolvat-bench-two-panes" \
   --pages bench/pages --logs "$build/bench-logs" "$@"
