@@ -304,6 +304,28 @@ def tree_pss_kib(pids):
     return {pid: sum(1 / mappers[f] for f in own) * PAGE_KIB for pid, own in frames.items()}
 
 
+def mapped_files(pids):
+    """The files the processes map: their programs, libraries and caches."""
+    files = set()
+    for pid in pids:
+        for line in read_or_empty(f"/proc/{pid}/maps").splitlines():
+            fields = line.split(maxsplit=5)
+            if len(fields) == 6 and fields[5].startswith("/"):
+                files.add(fields[5].removesuffix(" (deleted)"))
+    return files
+
+
+def read_through(paths):
+    """Reads every file once, so that all of its pages are in the page cache."""
+    for path in paths:
+        try:
+            with open(path, "rb", buffering=0) as file:
+                while file.read(1 << 20):
+                    pass
+        except OSError:
+            continue  # In an earlier run's home, gone with it.
+
+
 def command_name(pid):
     return read_or_empty(f"/proc/{pid}/comm").strip() or "?"
 
@@ -350,6 +372,11 @@ class Bench:
         self.display = display
         self.logs = Path(args.logs)
         self.logs.mkdir(parents=True, exist_ok=True)
+        # What each kind's processes mapped in its last run. The machine may
+        # page out files nobody touched for a while (DAMON's pageout does,
+        # after about a minute); the subject that runs least often would
+        # then start cold and the others warm.
+        self.files = collections.defaultdict(set)
 
     @staticmethod
     def fresh_environment(home):
@@ -367,6 +394,7 @@ class Bench:
         home = tempfile.mkdtemp(prefix=f"zolvat-bench-{subject.kind}-")
         log = open(self.logs / f"{subject.kind}-{number}.log", "wb")
         self.site.reset()
+        read_through(self.files[subject.kind])
         start = time.monotonic()
         process = subprocess.Popen(subject.argv, env=self.fresh_environment(home),
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
@@ -414,6 +442,7 @@ class Bench:
     def measure_idle(self, process, loaded, result):
         time.sleep(max(0.0, loaded + self.args.settle - time.monotonic()))
         tree = process_tree(process.pid)
+        self.files[result.kind].update(mapped_files(tree))
         for pid, kib in tree_pss_kib(tree).items():
             name = command_name(pid)
             result.processes[name] = result.processes.get(name, 0) + kib
