@@ -8,16 +8,45 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 namespace testing_support {
+
+namespace {
+
+// Windows come and go while the tests walk them: a copy of the program
+// closing, pop-ups, the engine's own windows. A window gone between listing
+// it and reading it is no failure of the test, but Xlib's default handler
+// would end the whole test process for it and leave its tray host behind.
+// Errors on other connections (the toolkit's, in tests that run it) go to
+// the handler that was there before.
+std::vector<Display*> lenientDisplays;
+XErrorHandler previousHandler = nullptr;
+
+int IgnoreErrorsOfVanishedWindows(Display* display, XErrorEvent* error) {
+  if (std::ranges::find(lenientDisplays, display) != lenientDisplays.end()) {
+    return 0;
+  }
+  return previousHandler != nullptr ? previousHandler(display, error) : 0;
+}
+
+}  // namespace
 
 XWindows::XWindows() : display_(XOpenDisplay(nullptr)) {
   if (display_ == nullptr) {
     throw std::runtime_error("Cannot open the X display to look at windows");
   }
+  lenientDisplays.push_back(display_);
+  const XErrorHandler current = XSetErrorHandler(IgnoreErrorsOfVanishedWindows);
+  if (current != IgnoreErrorsOfVanishedWindows) {
+    previousHandler = current;
+  }
 }
 
-XWindows::~XWindows() { XCloseDisplay(display_); }
+XWindows::~XWindows() {
+  std::erase(lenientDisplays, display_);
+  XCloseDisplay(display_);
+}
 
 unsigned long XWindows::Intern(const char* name) const {
   return XInternAtom(display_, name, False);

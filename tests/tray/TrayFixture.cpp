@@ -10,19 +10,6 @@
 
 namespace testing_support {
 
-namespace {
-
-// Windows come and go while the tests walk the tree (pop-ups, the engine's
-// windows); a window gone in between is no failure of the test.
-int IgnoreXError(Display*, XErrorEvent*) { return 0; }
-
-const bool lenientErrors = [] {
-  XSetErrorHandler(IgnoreXError);
-  return true;
-}();
-
-}  // namespace
-
 void TrayFixture::TearDown() {
   while (!foreign_.empty()) {
     CloseForeignWindow(foreign_.back());
