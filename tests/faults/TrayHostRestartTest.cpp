@@ -25,11 +25,6 @@ class TrayHostRestartTest : public TrayFixture {
                                  std::chrono::steady_clock::now() - start)
                                  .count());
   }
-
-  void MinimizeToTheTray(XWindow window) {
-    Minimize(window, MinimizeRoute::Request);
-    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
-  }
 };
 
 TEST_F(TrayHostRestartTest, TheIconDocksAgainAfterEveryXEmbedTrayRestart) {

@@ -25,8 +25,7 @@ class MinimizeRestoreTest : public TrayFixture {
   }
 
   void MinimizeAndWait(MinimizeRoute route = MinimizeRoute::Request) {
-    Minimize(program_.window, route);
-    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(program_.window); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program_.window, route));
     Pump(kPastMultiClick);
   }
 

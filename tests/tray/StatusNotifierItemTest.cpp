@@ -32,11 +32,6 @@ class StatusNotifierItemTest : public TrayFixture {
     return printed;
   }
 
-  void MinimizeAndWait() {
-    Minimize(program_.window, MinimizeRoute::Request);
-    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(program_.window); }, 5s));
-  }
-
   TrayHost watcher_{TrayHost::Kind::StatusNotifierWatcher};
   StatusNotifierTestHost host_;
   Running program_;
@@ -107,7 +102,7 @@ TEST_F(StatusNotifierItemTest, ActivateAndSecondaryActivateRestoreTheWindow) {
                  (minimizedFirst ? " on the minimized window" : " on a window behind another"));
     XWindow other = 0;
     if (minimizedFirst) {
-      MinimizeAndWait();
+      MinimizeToTheTray(program_.window);
     } else {
       other = OpenForeignWindow();
     }
@@ -136,7 +131,7 @@ TEST_F(StatusNotifierItemTest, ContextMenuAndScrollDoNothing) {
   const int pid = program_.process->Pid();
   for (bool minimized : {false, true}) {
     if (minimized) {
-      MinimizeAndWait();
+      MinimizeToTheTray(program_.window);
     }
     const auto before = MappedWindows(pid);
     for (const auto& [method, arguments] : calls) {

@@ -53,7 +53,7 @@ TrayFixture::Running TrayFixture::StartProgram() {
   return running;
 }
 
-void TrayFixture::Minimize(XWindow window, MinimizeRoute route) {
+void TrayFixture::MinimizeToTheTray(XWindow window, MinimizeRoute route) {
   switch (route) {
     case MinimizeRoute::Request: {
       XEvent event{};
@@ -78,6 +78,7 @@ void TrayFixture::Minimize(XWindow window, MinimizeRoute route) {
       ClickIconifyButton(window);
       break;
   }
+  ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
 }
 
 void TrayFixture::ClickIconifyButton(XWindow window) {

@@ -43,7 +43,9 @@ class TrayFixture : public ::testing::Test {
   XWindow OpenForeignWindow();
   void CloseForeignWindow(XWindow window);
 
-  void Minimize(XWindow window, MinimizeRoute route);
+  // Minimizes the window by the route and waits until it has left for the
+  // tray: withdrawn, as IsWithdrawn() says.
+  void MinimizeToTheTray(XWindow window, MinimizeRoute route = MinimizeRoute::Request);
   bool IsListed(XWindow window) const;
   // The top of the window manager's stack, panels and docks left out.
   std::optional<XWindow> TopWindow() const;

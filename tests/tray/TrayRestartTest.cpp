@@ -13,8 +13,7 @@ constexpr auto kBackWithin = 1s;
 class TrayRestartTest : public TrayFixture {
  protected:
   void MinimizeAndWait(XWindow window) {
-    Minimize(window, MinimizeRoute::Request);
-    ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(window));
     // Past GDK's double- and triple-click times since the last click.
     Pump(1s);
   }

@@ -11,8 +11,7 @@ class TwoCopiesTest : public TrayFixture {
     copies_[0] = StartProgram();
     copies_[1] = StartProgram();
     for (auto& copy : copies_) {
-      Minimize(copy.window, MinimizeRoute::Request);
-      ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(copy.window); }, 5s));
+      ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(copy.window));
     }
   }
 
