@@ -1,6 +1,6 @@
 #include "ProgramInfo.h"
 #include "Unit1.h"
-#include "platform/TApplication.h"
+#include "platform/form/TApplication.h"
 
 #include <iostream>
 

@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "platform/Exception.h"
+#include "platform/form/Exception.h"
 
 #include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>

@@ -1,13 +1,13 @@
 #pragma once
 
 #include "ProgramInfo.h"
-#include "platform/Downloads.h"
-#include "platform/TCppWebBrowser.h"
-#include "platform/TForm.h"
-#include "platform/TImage.h"
-#include "platform/TLabel.h"
-#include "platform/TTrayIcon.h"
-#include "platform/WebSession.h"
+#include "platform/downloads/Downloads.h"
+#include "platform/browser/TCppWebBrowser.h"
+#include "platform/form/TForm.h"
+#include "platform/form/TImage.h"
+#include "platform/form/TLabel.h"
+#include "platform/tray/TTrayIcon.h"
+#include "platform/browser/WebSession.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
-#include "StatusNotifierItem.h"
+#include "platform/tray/StatusNotifierItem.h"
 
-#include "platform/Exception.h"
+#include "platform/form/Exception.h"
 
 #include <gdk/gdk.h>
 #include <unistd.h>

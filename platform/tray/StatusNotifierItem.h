@@ -1,9 +1,9 @@
 #pragma once
 
-#include "GLibPtr.h"
-#include "StatusNotifierWatcher.h"
-#include "TrayIconBackend.h"
-#include "platform/GObjectPtr.h"
+#include "platform/glib/GLibPtr.h"
+#include "platform/tray/StatusNotifierWatcher.h"
+#include "platform/tray/TrayIconBackend.h"
+#include "platform/glib/GObjectPtr.h"
 
 #include <gio/gio.h>
 

@@ -1,6 +1,6 @@
-#include "StatusNotifierWatcher.h"
+#include "platform/tray/StatusNotifierWatcher.h"
 
-#include "GLibPtr.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/GObjectPtr.h"
+#include "platform/glib/GObjectPtr.h"
 
 #include <gio/gio.h>
 

@@ -1,6 +1,6 @@
-#include "TrayIconDescription.h"
+#include "platform/tray/TrayIconDescription.h"
 
-#include "platform/Exception.h"
+#include "platform/form/Exception.h"
 
 namespace platform {
 

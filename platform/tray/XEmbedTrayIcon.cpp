@@ -1,4 +1,4 @@
-#include "XEmbedTrayIcon.h"
+#include "platform/tray/XEmbedTrayIcon.h"
 
 #include <gdk/gdkx.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "TrayIconBackend.h"
-#include "platform/GObjectPtr.h"
+#include "platform/tray/TrayIconBackend.h"
+#include "platform/glib/GObjectPtr.h"
 
 #include <gtk/gtk.h>
 

@@ -7,8 +7,8 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/AuthenticationBox.h"
-#include "platform/ScriptDialogBox.h"
+#include "platform/browser/AuthenticationBox.h"
+#include "platform/browser/ScriptDialogBox.h"
 
 #include <X11/keysym.h>
 

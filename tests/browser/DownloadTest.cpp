@@ -9,8 +9,8 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/DownloadFolder.h"
-#include "platform/DownloadWindow.h"
+#include "platform/downloads/DownloadFolder.h"
+#include "platform/downloads/DownloadWindow.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -6,7 +6,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/PopupWindow.h"
+#include "platform/browser/PopupWindow.h"
 
 #include <gdk/gdkx.h>
 #include <unistd.h>

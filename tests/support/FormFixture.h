@@ -4,7 +4,7 @@
 #include "TrayHost.h"
 #include "XInput.h"
 #include "XWindows.h"
-#include "platform/TApplication.h"
+#include "platform/form/TApplication.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "ProgramInfo.h"
 #include "Unit1.h"
-#include "platform/TApplication.h"
+#include "platform/form/TApplication.h"
 
 #include <unistd.h>
 

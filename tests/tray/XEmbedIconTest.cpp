@@ -3,8 +3,8 @@
 #include "TrayFixture.h"
 
 #include "ProgramInfo.h"
-#include "platform/TApplication.h"
-#include "platform/TTrayIcon.h"
+#include "platform/form/TApplication.h"
+#include "platform/tray/TTrayIcon.h"
 
 #include <gtkmm/builder.h>
 

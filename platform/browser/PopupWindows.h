@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/browser/PopupWindow.h"
+
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The popups opened from one pane, and from popups of those: they stay
+// until closed, and go when the pane goes.
+class PopupWindows : public sigc::trackable {
+ public:
+  PopupWindows() = default;
+  PopupWindows(const PopupWindows&) = delete;
+  PopupWindows& operator=(const PopupWindows&) = delete;
+
+  // A new popup for a page of opener, shown once its page is ready. Gives
+  // its view to the engine.
+  WebKitWebView* Open(WebKitWebView* opener);
+  // Hides the popup now and destroys it once the event that closed it is
+  // over: the engine and the toolkit are still inside it.
+  void Close(PopupWindow& popup);
+
+ private:
+  void Forget(PopupWindow* popup);
+
+  std::vector<std::unique_ptr<PopupWindow>> windows_;
+};
+
+}  // namespace platform

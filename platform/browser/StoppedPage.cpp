@@ -1,0 +1,108 @@
+#include "platform/browser/StoppedPage.h"
+
+#include "platform/glib/CallbackGuard.h"
+#include "platform/form/Exception.h"
+#include "platform/form/TApplication.h"
+#include "platform/form/UserTexts.h"
+
+#include <giomm/resource.h>
+#include <glibmm/main.h>
+
+namespace platform {
+
+StoppedPage::StoppedPage(WebKitWebView* view) : view_(view), handlers_(view) {
+  Html();  // A damaged installation shows at start-up, not at the first stop.
+  handlers_.Connect("web-process-terminated", G_CALLBACK(&StoppedPage::OnWebProcessTerminated),
+                    this);
+  handlers_.Connect("decide-policy", G_CALLBACK(&StoppedPage::OnDecidePolicy), this);
+  handlers_.Connect("load-changed", G_CALLBACK(&StoppedPage::OnLoadChanged), this);
+}
+
+void StoppedPage::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                         gpointer self) {
+  Guarded([&] { static_cast<StoppedPage*>(self)->Show(); });
+}
+
+gboolean StoppedPage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                     WebKitPolicyDecisionType type, gpointer self) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
+    return FALSE;
+  }
+  return Guarded(false, [&] {
+    return static_cast<StoppedPage*>(self)->TakeReload(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  });
+}
+
+void StoppedPage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  auto* page = static_cast<StoppedPage*>(self);
+  if (event != WEBKIT_LOAD_COMMITTED) {
+    return;
+  }
+  // The first commit after a stop is our page; any later one replaced it.
+  if (page->showing_) {
+    page->showing_ = false;
+  } else {
+    page->history_.reset();
+  }
+}
+
+void StoppedPage::Show() {
+  // The engine keeps no record of a page whose process stopped: our page
+  // goes into the history as a new entry. The history without it is kept
+  // for when the page is loaded again.
+  history_.reset(webkit_web_view_get_session_state(view_));
+  showing_ = true;
+  // Our page has the stopped page's address, so that what loads it again
+  // (and the engine's own reload) asks for that page.
+  const char* shown = webkit_web_view_get_uri(view_);
+  const char* uri = shown != nullptr ? shown : "about:blank";
+  webkit_web_view_load_alternate_html(view_, Html().c_str(), uri, uri);
+}
+
+bool StoppedPage::TakeReload(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  if (history_ == nullptr ||
+      webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_RELOAD) {
+    return false;
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  // Not from inside the engine's question.
+  Glib::signal_idle().connect_once(sigc::mem_fun(*this, &StoppedPage::LoadAgain));
+  return true;
+}
+
+void StoppedPage::LoadAgain() {
+  if (history_ == nullptr) {
+    return;
+  }
+  webkit_web_view_restore_session_state(view_, history_.get());
+  history_.reset();
+  WebKitBackForwardListItem* current =
+      webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
+  if (current != nullptr) {
+    webkit_web_view_go_to_back_forward_list_item(view_, current);
+  } else {
+    webkit_web_view_reload(view_);  // Stopped before its first page: nothing to restore.
+  }
+}
+
+const std::string& StoppedPage::Html() {
+  static const std::string page = [] {
+    if (Application == nullptr) {
+      throw Exception("There is no application to load the stored pages from");
+    }
+    const std::string path = Application->ResourcePrefix() + texts::kStoppedPage;
+    try {
+      const auto bytes = Gio::Resource::lookup_data_global(path);
+      gsize size = 0;
+      const auto* data = static_cast<const char*>(bytes->get_data(size));
+      return std::string(data, size);
+    } catch (const Glib::Error& error) {
+      throw Exception("Cannot load the stored page " + path + ": " + error.what());
+    }
+  }();
+  return page;
+}
+
+}  // namespace platform

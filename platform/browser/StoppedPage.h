@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/glib/SignalHandlers.h"
+
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// What a view shows when its web process stops (crashed, ran out of memory,
+// or was ended): a short page of ours, stored with the program, that says
+// so, with a button that loads the page again. A reload of the view does
+// the same, and loading the page again puts the history back as it was,
+// without our page in it.
+class StoppedPage : public sigc::trackable {
+ public:
+  explicit StoppedPage(WebKitWebView* view);
+  StoppedPage(const StoppedPage&) = delete;
+  StoppedPage& operator=(const StoppedPage&) = delete;
+
+ private:
+  struct SessionStateUnref {
+    void operator()(WebKitWebViewSessionState* state) const {
+      webkit_web_view_session_state_unref(state);
+    }
+  };
+
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                     gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  void Show();
+  bool TakeReload(WebKitNavigationPolicyDecision* decision);
+  void LoadAgain();
+  static const std::string& Html();
+
+  WebKitWebView* view_;
+  SignalHandlers handlers_;
+  // The history as it was when the page stopped, while our page is shown.
+  std::unique_ptr<WebKitWebViewSessionState, SessionStateUnref> history_;
+  bool showing_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,111 @@
+#include "platform/browser/WebSession.h"
+
+#include <glib.h>
+#include <glib/gstdio.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kLockFile = "session.lock";
+constexpr const char* kCookieFile = "cookies.sqlite";
+constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run\n";
+
+// Returns an empty string when the folder exists (or was made) and is
+// writable, else why not.
+std::string PrepareFolder(const std::filesystem::path& folder) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || access(folder.c_str(), W_OK) != 0) {
+    return folder.string() + ": " + std::strerror(errno);
+  }
+  return "";
+}
+
+}  // namespace
+
+WebSession::WebSession(const std::string& programName) : programName_(programName) {
+  const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
+                       std::filesystem::path(g_get_user_cache_dir()) / programName};
+  auto manager = CreateDataManager(shared);
+  // The panes talk to the service only over a connection the engine checks.
+  webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
+  context_ = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
+  // Pages from the network run confined; this must be set before the first
+  // web process starts.
+  webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+}
+
+WebSession::~WebSession() {
+  context_.reset();
+  if (!privateFolder_.empty()) {
+    std::error_code ignored;  // A leftover in the temporary folder is harmless.
+    std::filesystem::remove_all(privateFolder_, ignored);
+  }
+  if (lockFd_ >= 0) {
+    close(lockFd_);
+  }
+}
+
+GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {
+  std::string failure = PrepareFolder(shared.data);
+  if (failure.empty()) {
+    failure = PrepareFolder(shared.cache);
+  }
+  if (!failure.empty()) {
+    std::cerr << programName_ << ": cannot write the session folder " << failure << kNotKept;
+    return CreateMemoryDataManager();
+  }
+  Folders own = shared;
+  if (!ClaimFolders(shared)) {
+    if (!MakePrivateFolders()) {
+      return CreateMemoryDataManager();
+    }
+    own = {privateFolder_ / "data", privateFolder_ / "cache"};
+  }
+  persistent_ = true;
+  auto manager = AdoptGObject(webkit_website_data_manager_new(
+      "base-data-directory", own.data.c_str(), "base-cache-directory", own.cache.c_str(), nullptr));
+  KeepCookies(manager.get(), shared);
+  return manager;
+}
+
+bool WebSession::ClaimFolders(const Folders& shared) {
+  const auto lockPath = shared.data / kLockFile;
+  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  // The lock lasts as long as this process: the kernel drops it if we die.
+  return lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+}
+
+GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateMemoryDataManager() {
+  return AdoptGObject(webkit_website_data_manager_new_ephemeral());
+}
+
+bool WebSession::MakePrivateFolders() {
+  GError* error = nullptr;
+  const std::string pattern = programName_ + "-XXXXXX";
+  gchar* folder = g_dir_make_tmp(pattern.c_str(), &error);
+  if (folder == nullptr) {
+    std::cerr << programName_ << ": cannot make a private session folder (" << error->message << ")"
+              << kNotKept;
+    g_error_free(error);
+    return false;
+  }
+  privateFolder_ = folder;
+  g_free(folder);
+  return true;
+}
+
+void WebSession::KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared) {
+  const auto cookies = shared.data / kCookieFile;
+  webkit_cookie_manager_set_persistent_storage(
+      webkit_website_data_manager_get_cookie_manager(manager), cookies.c_str(),
+      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+}  // namespace platform

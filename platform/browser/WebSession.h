@@ -1,0 +1,49 @@
+#pragma once
+
+#include "platform/glib/GObjectPtr.h"
+
+#include <webkit2/webkit2.h>
+
+#include <filesystem>
+#include <string>
+
+namespace platform {
+
+// The browser session both panes share: cookies, cache and web storage kept
+// on disk under the program's XDG data and cache folders, so that a login
+// survives a restart and counts in every pane.
+//
+// A second copy running beside the first shares the cookie store (SQLite
+// copes with two writers) but keeps its cache and web storage in a private
+// folder: those stores are not made to be opened by two engines at once.
+// Where the folders cannot be written, the session lives in memory only.
+class WebSession {
+ public:
+  explicit WebSession(const std::string& programName);
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+  ~WebSession();
+
+  WebKitWebContext* Context() const { return context_.get(); }
+  bool IsPersistent() const { return persistent_; }
+
+ private:
+  struct Folders {
+    std::filesystem::path data;
+    std::filesystem::path cache;
+  };
+
+  bool ClaimFolders(const Folders& shared);
+  bool MakePrivateFolders();
+  GObjectPtr<WebKitWebsiteDataManager> CreateDataManager(const Folders& shared);
+  static GObjectPtr<WebKitWebsiteDataManager> CreateMemoryDataManager();
+  static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
+
+  std::string programName_;
+  int lockFd_ = -1;
+  bool persistent_ = false;
+  std::filesystem::path privateFolder_;
+  GObjectPtr<WebKitWebContext> context_;
+};
+
+}  // namespace platform

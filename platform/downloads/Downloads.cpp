@@ -1,0 +1,46 @@
+#include "platform/downloads/Downloads.h"
+
+#include "platform/glib/CallbackGuard.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Downloads::Downloads(const WebSession& session, Gtk::Window& owner)
+    : window_(owner), handlers_(session.Context()) {
+  handlers_.Connect("download-started", G_CALLBACK(&Downloads::OnStarted), this);
+  hidden_ = window_.signal_hide().connect(sigc::mem_fun(*this, &Downloads::ForgetEnded));
+}
+
+Downloads::~Downloads() {
+  // Destroying the window hides it; by then there is nothing to forget.
+  hidden_.disconnect();
+}
+
+void Downloads::OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  Guarded([&] { static_cast<Downloads*>(self)->Add(download); });
+}
+
+void Downloads::Add(WebKitDownload* download) {
+  downloads_.push_back(std::make_unique<Download>(download));
+  Download& added = *downloads_.back();
+  window_.Add(added);
+  // Shown again when it ends, in case the user closed the window meanwhile.
+  added.signal_changed().connect([this, &added] {
+    if (added.HasEnded()) {
+      window_.ShowQuietly();
+    }
+  });
+  window_.ShowQuietly();
+}
+
+void Downloads::ForgetEnded() {
+  for (const auto& download : downloads_) {
+    if (download->HasEnded()) {
+      window_.Remove(*download);
+    }
+  }
+  std::erase_if(downloads_, [](const auto& download) { return download->HasEnded(); });
+}
+
+}  // namespace platform

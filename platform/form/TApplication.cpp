@@ -1,0 +1,164 @@
+#include "platform/form/TApplication.h"
+
+#include "platform/tray/TrayIconDescription.h"
+
+#include <gdk/gdk.h>
+#include <glibmm/exceptionhandler.h>
+#include <glibmm/fileutils.h>
+#include <glibmm/miscutils.h>
+#include <gtk/gtk.h>
+#include <gtkmm/main.h>
+#include <gtkmm/messagedialog.h>
+
+#include <cctype>
+
+namespace platform {
+
+TApplication* Application = nullptr;
+
+namespace {
+
+std::string ExecutableBaseName(const std::string& fallback) {
+  gchar* path = g_file_read_link("/proc/self/exe", nullptr);
+  if (path == nullptr) {
+    return fallback;  // No /proc: the program's own name is the next best.
+  }
+  std::string name = Glib::path_get_basename(path);
+  g_free(path);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) {
+    name.erase(dot);
+  }
+  return name;
+}
+
+}  // namespace
+
+std::string TApplication::TitleFrom(std::string fileName) {
+  for (std::size_t i = 1; i < fileName.size(); ++i) {
+    fileName[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(fileName[i])));
+  }
+  return fileName;
+}
+
+TApplication::TApplication(std::string programName, std::string resourcePrefix)
+    : programName_(std::move(programName)),
+      resourcePrefix_(std::move(resourcePrefix)),
+      title_(TitleFrom(ExecutableBaseName(programName_))) {
+  Application = this;
+}
+
+TApplication::~TApplication() {
+  // Forms go first, in reverse order of creation, while the toolkit is up.
+  while (!forms_.empty()) {
+    forms_.pop_back();
+  }
+  Application = nullptr;
+}
+
+void TApplication::Initialize() {
+  Glib::set_prgname(programName_);
+  // Fixed window positions and the tray need what only X11 tells a GTK 3
+  // program; on Wayland desktops this runs through XWayland.
+  gdk_set_allowed_backends("x11");
+  // No arguments reach the toolkit: the command line changes nothing.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    throw Exception("Cannot open the X display");
+  }
+  Gtk::Main::init_gtkmm_internals();
+  static const bool handlerAdded = [] {
+    Glib::add_exception_handler(&TApplication::ReportHandlerException);
+    return true;
+  }();
+  (void)handlerAdded;
+  // GtkBuilder creates only objects of types already registered.
+  g_type_ensure(TrayIconDescription::Type());
+  LoadIcon();
+  loop_ = Glib::MainLoop::create();
+}
+
+void TApplication::LoadIcon() const {
+  const std::string path = resourcePrefix_ + "/icons/zolvat-x-change-32.png";
+  try {
+    Gtk::Window::set_default_icon(Gdk::Pixbuf::create_from_resource(path));
+  } catch (const Glib::Error& error) {
+    throw Exception("Cannot load the application icon " + path + ": " + error.what());
+  }
+}
+
+Glib::RefPtr<Gtk::Builder> TApplication::LoadDescription(const std::string& className) const {
+  const std::string path = resourcePrefix_ + "/" + className + ".ui";
+  try {
+    return Gtk::Builder::create_from_resource(path);
+  } catch (const Glib::Error& error) {
+    throw Exception("Cannot load the window description " + path + ": " + error.what());
+  }
+}
+
+void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
+  TForm& created = *form;
+  forms_.push_back(std::move(form));
+  if (forms_.size() == 1) {
+    created.signal_delete_event().connect([this](GdkEventAny*) {
+      loop_->quit();
+      return true;  // The form stays ours to destroy, after the loop.
+    });
+  }
+  created.FormCreate();
+}
+
+void TApplication::Run() {
+  if (forms_.empty()) {
+    throw Exception("There is no main window to run");
+  }
+  forms_.front()->show();
+  loop_->run();
+  forms_.front()->hide();
+}
+
+std::string TApplication::WithFullStop(const std::string& message) {
+  if (message.empty()) {
+    return message;
+  }
+  const gchar* last = g_utf8_find_prev_char(message.c_str(), message.c_str() + message.size());
+  const gunichar character =
+      last != nullptr ? g_utf8_get_char_validated(last, -1) : static_cast<gunichar>(-1);
+  const bool valid =
+      character != static_cast<gunichar>(-1) && character != static_cast<gunichar>(-2);
+  const unsigned char lastByte = static_cast<unsigned char>(message.back());
+  const bool sortsAfterStop = valid ? character > U'.' : lastByte > '.';
+  return sortsAfterStop ? message + "." : message;
+}
+
+std::string TApplication::MessageOfCurrentException() {
+  try {
+    throw;
+  } catch (const Glib::Error& error) {
+    return error.what();
+  } catch (const std::exception& error) {
+    return error.what();
+  } catch (...) {
+    return "";  // Nothing is known about the object: an empty message.
+  }
+}
+
+void TApplication::ShowException(const std::string& message) {
+  Gtk::MessageDialog box(WithFullStop(message), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
+  box.set_title(title_);
+  // Over the main window when it is up, so that the box stays in front of it;
+  // at start-up there is no window yet and the box stands alone.
+  if (!forms_.empty() && forms_.front()->get_visible()) {
+    box.set_transient_for(*forms_.front());
+  }
+  box.run();
+}
+
+void TApplication::ReportHandlerException() {
+  // Called by glibmm inside its catch block; the loop goes on afterwards.
+  const std::string message = MessageOfCurrentException();
+  if (Application != nullptr) {
+    Application->ShowException(message);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "platform/form/Exception.h"
+#include "platform/form/TForm.h"
+
+#include <glibmm/main.h>
+#include <gtkmm/builder.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The one application object of the process: it owns the forms, runs the
+// event loop until the main form is closed, and shows errors to the user.
+class TApplication {
+ public:
+  TApplication(std::string programName, std::string resourcePrefix);
+  TApplication(const TApplication&) = delete;
+  TApplication& operator=(const TApplication&) = delete;
+  ~TApplication();
+
+  // Brings up the toolkit. Throws Exception when there is no display.
+  void Initialize();
+
+  // Builds a form from its window description (named after the class), keeps
+  // it, and runs its creation handler. The first form is the main form.
+  template <typename Form>
+  void CreateForm(Form*& reference) {
+    auto builder = LoadDescription(Form::ClassName);
+    Form* form = nullptr;
+    builder->get_widget_derived(Form::ClassName, form);
+    if (form == nullptr) {
+      throw Exception("No \"" + std::string(Form::ClassName) +
+                      "\" window in its window description");
+    }
+    reference = form;
+    AdoptForm(std::unique_ptr<TForm>(form));
+  }
+
+  // Shows the main form and dispatches events until it is closed.
+  void Run();
+
+  // The standard error box: modal, error icon, OK, captioned with Title().
+  void ShowException(const std::string& message);
+
+  // The executable's file name without folder and extension, every letter
+  // after the first folded to lower case.
+  const std::string& Title() const { return title_; }
+  static std::string TitleFrom(std::string fileName);
+
+  const std::string& ResourcePrefix() const { return resourcePrefix_; }
+
+  // The text shown for a message: a full stop is added unless the message
+  // already ends in "." or in a character that sorts before it.
+  static std::string WithFullStop(const std::string& message);
+
+  // What an exception in flight says: Exception's and the standard
+  // library's messages; nothing for an object of unknown type.
+  static std::string MessageOfCurrentException();
+
+ private:
+  Glib::RefPtr<Gtk::Builder> LoadDescription(const std::string& className) const;
+  void AdoptForm(std::unique_ptr<TForm> form);
+  void LoadIcon() const;
+  static void ReportHandlerException();
+
+  std::string programName_;
+  std::string resourcePrefix_;
+  std::string title_;
+  std::vector<std::unique_ptr<TForm>> forms_;
+  Glib::RefPtr<Glib::MainLoop> loop_;
+};
+
+// The process's application object, as the forms reach it.
+extern TApplication* Application;
+
+}  // namespace platform

@@ -1,0 +1,48 @@
+#include "platform/form/TForm.h"
+
+namespace platform {
+
+namespace {
+
+// gtkmm makes the objects of a description as classes of its own derived
+// from the toolkit's (gtkmm__GtkButton); a message names the toolkit's.
+const char* ToolkitClassName(GType type) {
+  while (g_str_has_prefix(g_type_name(type), "gtkmm__")) {
+    type = g_type_parent(type);
+  }
+  return g_type_name(type);
+}
+
+}  // namespace
+
+TForm::TForm(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+             std::string className)
+    : Gtk::Window(object), builder_(builder), className_(std::move(className)) {}
+
+void TForm::PlaceAt(int left, int top) {
+  // With north-west gravity the requested position is that of the frame's
+  // outer corner, which is what the window manager is asked to keep.
+  set_gravity(Gdk::GRAVITY_NORTH_WEST);
+  move(left, top);
+}
+
+void TForm::ExpectClass(const char* name, GType expected) const {
+  GObject* object = gtk_builder_get_object(builder_->gobj(), name);
+  if (object == nullptr) {
+    throw MissingObject(name);
+  }
+  // get_widget_derived() wraps an object of any class as the control asked
+  // for; the window would come up with a control that does not work.
+  if (!g_type_is_a(G_OBJECT_TYPE(object), expected)) {
+    throw Exception("The object \"" + std::string(name) + "\" in the window description " +
+                    className_ + " is a " + ToolkitClassName(G_OBJECT_TYPE(object)) + ", not a " +
+                    g_type_name(expected));
+  }
+}
+
+Exception TForm::MissingObject(const char* name) const {
+  return Exception("No \"" + std::string(name) +
+                   "\" object of the expected type in the window description " + className_);
+}
+
+}  // namespace platform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/form/Exception.h"
+
+#include <gtkmm/builder.h>
+#include <gtkmm/window.h>
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// A window built from a window description stored with the program. Derived
+// forms look their controls up by the names the description gives them.
+class TForm : public Gtk::Window {
+ public:
+  TForm(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder, std::string className);
+  TForm(const TForm&) = delete;
+  TForm& operator=(const TForm&) = delete;
+  ~TForm() override = default;
+
+  // Runs once after the form and all its controls exist, before it is shown.
+  virtual void FormCreate() {}
+
+  const std::string& ClassName() const { return className_; }
+
+ protected:
+  // A control the description declares as its own C++ class.
+  template <typename Control, typename... Args>
+  Control* DerivedControl(const char* name, Args&&... args) {
+    ExpectClass(name, Control::get_base_type());
+    Control* control = nullptr;
+    builder_->get_widget_derived(name, control, std::forward<Args>(args)...);
+    if (control == nullptr) {
+      throw MissingObject(name);
+    }
+    return control;
+  }
+
+  // A plain toolkit widget declared in the description.
+  template <typename Widget>
+  Widget* PlainControl(const char* name) {
+    Widget* widget = nullptr;
+    builder_->get_widget(name, widget);
+    if (widget == nullptr) {
+      throw MissingObject(name);
+    }
+    return widget;
+  }
+
+  // A component the description declares that is no widget (a tray icon),
+  // made by its C++ class from the described object's settings.
+  template <typename Component>
+  std::unique_ptr<Component> DescribedComponent(const char* name) {
+    // The C call: glibmm cannot wrap an object of a type it has no class for.
+    GObject* object = gtk_builder_get_object(builder_->gobj(), name);
+    if (object == nullptr) {
+      throw MissingObject(name);
+    }
+    return std::make_unique<Component>(*this, object, name);
+  }
+
+  // Keeps the window at this outer position on the screen.
+  void PlaceAt(int left, int top);
+
+ private:
+  // Throws unless the description has an object of that name and class.
+  void ExpectClass(const char* name, GType expected) const;
+  Exception MissingObject(const char* name) const;
+
+  Glib::RefPtr<Gtk::Builder> builder_;
+  std::string className_;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/tray/TTrayIcon.h"
+
+#include "platform/form/Exception.h"
+#include "platform/tray/StatusNotifierItem.h"
+#include "platform/tray/StatusNotifierWatcher.h"
+#include "platform/tray/XEmbedTrayIcon.h"
+
+#include <glibmm/miscutils.h>
+
+#include <gdk/gdkx.h>
+
+namespace platform {
+
+TTrayIcon::TTrayIcon(Gtk::Window& form, GObject* description, const std::string& name)
+    : form_(form), settings_(TrayIconDescription::Read(description, name)) {
+  if (settings_.popupMenuOn != TrayIconDescription::MouseAction::imNone) {
+    throw Exception("The tray icon \"" + name + "\" has no popup menu to show");
+  }
+  if (settings_.visible) {
+    backend_ = CreateBackend(name);
+  }
+  windowState_ =
+      form_.signal_window_state_event().connect(sigc::mem_fun(*this, &TTrayIcon::OnWindowState));
+}
+
+TTrayIcon::~TTrayIcon() { windowState_.disconnect(); }
+
+std::unique_ptr<TrayIconBackend> TTrayIcon::CreateBackend(const std::string& name) {
+  const auto look = LookOf();
+  if (look.icons.empty()) {
+    throw Exception("The tray icon \"" + name + "\" has no application icon to show");
+  }
+  auto onActivation = [this](guint32 time) { OnActivation(time); };
+  // Decided once, now: a tray that is not there at start-up may never come.
+  if (XEmbedTrayIcon::HostPresent()) {
+    return std::make_unique<XEmbedTrayIcon>(look, onActivation);
+  }
+  auto bus = StatusNotifierItem::SessionBus();
+  if (bus && StatusNotifierWatcher::HostPresent(bus.get())) {
+    return std::make_unique<StatusNotifierItem>(std::move(bus), look, onActivation);
+  }
+  throw Exception("Cannot Create System Shell Notification Icon");
+}
+
+TrayIconBackend::Look TTrayIcon::LookOf() const {
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
+  for (const auto& icon : Gtk::Window::get_default_icon_list()) {
+    icons.push_back(Glib::RefPtr<Gdk::Pixbuf>::cast_const(icon));
+  }
+  return {Glib::get_prgname(), form_.get_title(), settings_.hint, icons};
+}
+
+void TTrayIcon::OnActivation(guint32 time) {
+  // A D-Bus host's activation is that host's choice of gesture; it stands
+  // for the double-click here.
+  if (settings_.restoreOn == TrayIconDescription::MouseAction::imDoubleClick) {
+    Restore(time);
+  }
+}
+
+bool TTrayIcon::OnWindowState(GdkEventWindowState* event) {
+  const bool iconified = (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
+                         (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  if (iconified && settings_.hide && backend_) {
+    // Withdrawn, the window leaves the window manager's client list and with
+    // it the taskbar.
+    form_.hide();
+  }
+  return false;
+}
+
+void TTrayIcon::Restore(guint32 time) {
+  auto window = form_.get_window();
+  if (time == GDK_CURRENT_TIME && window && GDK_IS_X11_WINDOW(window->gobj())) {
+    // Window managers refuse activation with no time or a stale one as focus
+    // stealing; a request from the tray host is the user's, made just now.
+    time = gdk_x11_get_server_time(window->gobj());
+  }
+  // GTK 3 keeps an iconified window's state through hide(): shown again
+  // without deiconify() first, it is mapped iconified.
+  form_.deiconify();
+  form_.show();
+  form_.present(time);
+}
+
+}  // namespace platform
