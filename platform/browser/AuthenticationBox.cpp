@@ -1,11 +1,17 @@
 #include "platform/browser/AuthenticationBox.h"
 
-#include "platform/glib/CallbackGuard.h"
 #include "platform/form/UserTexts.h"
+#include "platform/glib/CallbackGuard.h"
 
 #include <memory>
 
 namespace platform {
+
+namespace {
+
+using CredentialPtr = CPtr<WebKitCredential, webkit_credential_free>;
+
+}  // namespace
 
 AuthenticationBox::AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRequest* request)
     : Gtk::Dialog(texts::kSignIn, parent, true),
@@ -53,8 +59,7 @@ void AuthenticationBox::Layout() {
   user_.set_activates_default(true);
   if (WebKitCredential* proposed =
           webkit_authentication_request_get_proposed_credential(request_.get())) {
-    const std::unique_ptr<WebKitCredential, decltype(&webkit_credential_free)> owned(
-        proposed, &webkit_credential_free);
+    const CredentialPtr owned(proposed);
     const char* name = webkit_credential_get_username(owned.get());
     user_.set_text(name != nullptr ? name : "");
   }
@@ -98,10 +103,9 @@ void AuthenticationBox::Answer(bool signIn) {
     webkit_authentication_request_authenticate(request_.get(), nullptr);
     return;
   }
-  const std::unique_ptr<WebKitCredential, decltype(&webkit_credential_free)> credential(
-      webkit_credential_new(user_.get_text().c_str(), password_.get_text().c_str(),
-                            WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION),
-      &webkit_credential_free);
+  const CredentialPtr credential(webkit_credential_new(user_.get_text().c_str(),
+                                                       password_.get_text().c_str(),
+                                                       WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION));
   webkit_authentication_request_authenticate(request_.get(), credential.get());
 }
 

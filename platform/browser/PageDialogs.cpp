@@ -1,6 +1,7 @@
 #include "platform/browser/PageDialogs.h"
 
 #include "platform/glib/CallbackGuard.h"
+#include "platform/glib/GLibPtr.h"
 
 namespace platform {
 
@@ -48,15 +49,9 @@ Gtk::Window* PageDialogs::Parent() const {
 }
 
 std::string PageDialogs::Host() const {
-  const char* uri = webkit_web_view_get_uri(view_);
-  GUri* parsed = uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
-  if (parsed == nullptr) {
-    return "";
-  }
-  const char* host = g_uri_get_host(parsed);
-  std::string text = host != nullptr ? host : "";
-  g_uri_unref(parsed);
-  return text;
+  const UriPtr parsed = ParseUri(webkit_web_view_get_uri(view_));
+  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
+  return host != nullptr ? host : "";
 }
 
 }  // namespace platform

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "platform/glib/GObjectPtr.h"
-#include "platform/glib/SignalHandlers.h"
 #include "platform/browser/ViewPolicy.h"
+#include "platform/glib/GLibPtr.h"
+#include "platform/glib/SignalHandlers.h"
 
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>

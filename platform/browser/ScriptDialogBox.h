@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/glib/GLibPtr.h"
+
 #include <gtkmm/entry.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
@@ -27,15 +29,11 @@ class ScriptDialogBox : public Gtk::MessageDialog {
   void on_response(int response) override;
 
  private:
-  struct Unref {
-    void operator()(WebKitScriptDialog* dialog) const { webkit_script_dialog_unref(dialog); }
-  };
-
   static Gtk::MessageType TypeOf(WebKitScriptDialog* dialog);
   void AddButtons(WebKitScriptDialogType type);
   void Answer(bool accepted);
 
-  std::unique_ptr<WebKitScriptDialog, Unref> dialog_;
+  CPtr<WebKitScriptDialog, webkit_script_dialog_unref> dialog_;
   Gtk::Entry entry_;
 };
 

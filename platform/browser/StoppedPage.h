@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/glib/GLibPtr.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <sigc++/trackable.h>
@@ -22,12 +23,6 @@ class StoppedPage : public sigc::trackable {
   StoppedPage& operator=(const StoppedPage&) = delete;
 
  private:
-  struct SessionStateUnref {
-    void operator()(WebKitWebViewSessionState* state) const {
-      webkit_web_view_session_state_unref(state);
-    }
-  };
-
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                      gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
@@ -41,7 +36,7 @@ class StoppedPage : public sigc::trackable {
   WebKitWebView* view_;
   SignalHandlers handlers_;
   // The history as it was when the page stopped, while our page is shown.
-  std::unique_ptr<WebKitWebViewSessionState, SessionStateUnref> history_;
+  CPtr<WebKitWebViewSessionState, webkit_web_view_session_state_unref> history_;
   bool showing_ = false;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/glib/GObjectPtr.h"
 #include "platform/browser/PopupWindows.h"
 #include "platform/browser/ViewPolicy.h"
 #include "platform/browser/WebSession.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>

@@ -47,9 +47,6 @@ WebSession::~WebSession() {
     std::error_code ignored;  // A leftover in the temporary folder is harmless.
     std::filesystem::remove_all(privateFolder_, ignored);
   }
-  if (lockFd_ >= 0) {
-    close(lockFd_);
-  }
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {
@@ -77,9 +74,9 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders
 
 bool WebSession::ClaimFolders(const Folders& shared) {
   const auto lockPath = shared.data / kLockFile;
-  lockFd_ = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  lock_.Reset(open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
   // The lock lasts as long as this process: the kernel drops it if we die.
-  return lockFd_ >= 0 && flock(lockFd_, LOCK_EX | LOCK_NB) == 0;
+  return lock_.IsOpen() && flock(lock_.Get(), LOCK_EX | LOCK_NB) == 0;
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateMemoryDataManager() {
@@ -89,15 +86,14 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateMemoryDataManager() {
 bool WebSession::MakePrivateFolders() {
   GError* error = nullptr;
   const std::string pattern = programName_ + "-XXXXXX";
-  gchar* folder = g_dir_make_tmp(pattern.c_str(), &error);
-  if (folder == nullptr) {
-    std::cerr << programName_ << ": cannot make a private session folder (" << error->message << ")"
-              << kNotKept;
-    g_error_free(error);
+  const CharPtr folder(g_dir_make_tmp(pattern.c_str(), &error));
+  if (!folder) {
+    const ErrorPtr failure(error);
+    std::cerr << programName_ << ": cannot make a private session folder (" << failure->message
+              << ")" << kNotKept;
     return false;
   }
-  privateFolder_ = folder;
-  g_free(folder);
+  privateFolder_ = folder.get();
   return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/glib/GObjectPtr.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <webkit2/webkit2.h>
 
@@ -40,7 +40,7 @@ class WebSession {
   static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
 
   std::string programName_;
-  int lockFd_ = -1;
+  UniqueFd lock_;
   bool persistent_ = false;
   std::filesystem::path privateFolder_;
   GObjectPtr<WebKitWebContext> context_;

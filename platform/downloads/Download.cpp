@@ -1,7 +1,7 @@
 #include "platform/downloads/Download.h"
 
-#include "platform/glib/CallbackGuard.h"
 #include "platform/form/Exception.h"
+#include "platform/glib/CallbackGuard.h"
 
 #include <iostream>
 #include <memory>
@@ -13,14 +13,8 @@ namespace {
 
 // Until the engine suggests a name, the last part of the address.
 std::string NameInAddress(WebKitDownload* download) {
-  const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-  GUri* parsed = uri != nullptr ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
-  if (parsed == nullptr) {
-    return DownloadFolder::SafeName("");
-  }
-  std::string path = g_uri_get_path(parsed);
-  g_uri_unref(parsed);
-  return DownloadFolder::SafeName(path);
+  const UriPtr parsed = ParseUri(webkit_uri_request_get_uri(webkit_download_get_request(download)));
+  return DownloadFolder::SafeName(parsed ? g_uri_get_path(parsed.get()) : "");
 }
 
 }  // namespace
@@ -99,8 +93,7 @@ void Download::Decide(const std::string& suggestedName) {
     webkit_download_cancel(download_.get());
     return;
   }
-  const std::unique_ptr<gchar, decltype(&g_free)> uri(
-      g_filename_to_uri(temporary_.c_str(), nullptr, nullptr), &g_free);
+  const CharPtr uri(g_filename_to_uri(temporary_.c_str(), nullptr, nullptr));
   // The temporary file is ours: we made it to claim its name.
   webkit_download_set_allow_overwrite(download_.get(), TRUE);
   webkit_download_set_destination(download_.get(), uri.get());

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/downloads/DownloadFolder.h"
-#include "platform/glib/GObjectPtr.h"
+#include "platform/glib/GLibPtr.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <sigc++/signal.h>

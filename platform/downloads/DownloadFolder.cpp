@@ -1,6 +1,7 @@
 #include "platform/downloads/DownloadFolder.h"
 
 #include "platform/form/Exception.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -50,8 +51,7 @@ DownloadFolder DownloadFolder::OfUser() {
 }
 
 std::string DownloadFolder::SafeName(const std::string& suggestedName) {
-  const std::unique_ptr<gchar, decltype(&g_free)> valid(
-      g_utf8_make_valid(suggestedName.c_str(), -1), &g_free);
+  const CharPtr valid(g_utf8_make_valid(suggestedName.c_str(), -1));
   std::string name = valid.get();
   name.erase(0, name.find_last_of('/') + 1);
   for (char& c : name) {
@@ -86,9 +86,9 @@ std::filesystem::path DownloadFolder::CreateTemporaryFile(const std::string& sug
   const std::string name = SafeName(suggestedName);
   for (int number = 0; number <= kMaxNumber; ++number) {
     const auto candidate = path_ / (Numbered(name, number) + kTemporarySuffix);
-    const int fd = open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd >= 0) {
-      close(fd);  // Only the name is claimed here; the engine writes the file.
+    // Only the name is claimed here; the engine writes the file.
+    const UniqueFd claimed(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (claimed.IsOpen()) {
       return candidate;
     }
     if (errno != EEXIST) {

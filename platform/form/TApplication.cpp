@@ -1,5 +1,6 @@
 #include "platform/form/TApplication.h"
 
+#include "platform/glib/GLibPtr.h"
 #include "platform/tray/TrayIconDescription.h"
 
 #include <gdk/gdk.h>
@@ -19,12 +20,11 @@ TApplication* Application = nullptr;
 namespace {
 
 std::string ExecutableBaseName(const std::string& fallback) {
-  gchar* path = g_file_read_link("/proc/self/exe", nullptr);
-  if (path == nullptr) {
+  const CharPtr path(g_file_read_link("/proc/self/exe", nullptr));
+  if (!path) {
     return fallback;  // No /proc: the program's own name is the next best.
   }
-  std::string name = Glib::path_get_basename(path);
-  g_free(path);
+  std::string name = Glib::path_get_basename(path.get());
   const auto dot = name.rfind('.');
   if (dot != std::string::npos && dot > 0) {
     name.erase(dot);

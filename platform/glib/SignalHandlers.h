@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/glib/GObjectPtr.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <glib-object.h>
 

@@ -3,7 +3,6 @@
 #include "platform/glib/GLibPtr.h"
 #include "platform/tray/StatusNotifierWatcher.h"
 #include "platform/tray/TrayIconBackend.h"
-#include "platform/glib/GObjectPtr.h"
 
 #include <gio/gio.h>
 
@@ -27,10 +26,7 @@ class StatusNotifierItem : public TrayIconBackend {
   static GObjectPtr<GDBusConnection> SessionBus();
 
  private:
-  struct NodeInfoUnref {
-    void operator()(GDBusNodeInfo* info) const { g_dbus_node_info_unref(info); }
-  };
-  using NodeInfoPtr = std::unique_ptr<GDBusNodeInfo, NodeInfoUnref>;
+  using NodeInfoPtr = CPtr<GDBusNodeInfo, g_dbus_node_info_unref>;
 
   static NodeInfoPtr ParseInterface();
   guint Export();

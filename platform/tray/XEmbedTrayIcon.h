@@ -1,7 +1,7 @@
 #pragma once
 
+#include "platform/glib/GLibPtr.h"
 #include "platform/tray/TrayIconBackend.h"
-#include "platform/glib/GObjectPtr.h"
 
 #include <gtk/gtk.h>
 
