@@ -1,13 +1,19 @@
 #include "ProgramInfo.h"
 #include "Unit1.h"
+#include "platform/browser/WebSession.h"
 #include "platform/form/TApplication.h"
 
 #include <iostream>
+#include <optional>
 
 // The command line is not read: arguments, toolkit options included, change
 // nothing.
 int main() {
-  platform::TApplication application(program::Name, program::ResourcePrefix);
+  // Made after the toolkit is up and destroyed after every window: declared
+  // before the application, which destroys its windows first.
+  std::optional<platform::WebSession> session;
+  platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
+                                     program::IconName);
   try {
     application.Initialize();
   } catch (const platform::Exception& error) {
@@ -16,7 +22,8 @@ int main() {
     return 1;
   }
   try {
-    application.CreateForm(Form1);
+    session.emplace(program::Name, application.Stored());
+    application.CreateForm(Form1, *session);
     application.Run();
   } catch (...) {
     application.ShowException(platform::TApplication::MessageOfCurrentException());

@@ -40,10 +40,9 @@ constexpr auto kShortcutModifiers =
 
 }  // namespace
 
-TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder)
-    : platform::TForm(object, builder, ClassName),
-      session_(program::Name),
-      downloads_(session_, *this) {
+TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+               platform::WebSession& session)
+    : platform::TForm(object, builder, ClassName) {
   ApplyStyle();
   PlaceAt(Left, Top);
   // In the order of the window description.
@@ -52,28 +51,32 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   Image3 = CreatePicture("Image3", "home.jpg", &TForm1::Image3Click);
   Image4 = CreatePicture("Image4", "refresh.jpg", &TForm1::Image4Click);
   Label1 = DerivedControl<platform::TLabel>("Label1");
-  CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session_);
-  CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session_);
+  CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session);
+  CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
+  session.SessionDownloads().ShowAbove(*this);
+}
+
+std::vector<GType> TForm1::DescribedTypes() { return {platform::TTrayIcon::DescriptionType()}; }
+
+const platform::Resources& TForm1::Stored() {
+  static const platform::Resources stored(program::ResourcePrefix);
+  return stored;
 }
 
 platform::TImage* TForm1::CreatePicture(const char* name, const char* picture,
                                         void (TForm1::*handler)()) {
   auto* image = DerivedControl<platform::TImage>(name);
-  image->LoadPicture(std::string(program::ResourcePrefix) + "/images/" + picture);
+  image->LoadPicture(Stored(), std::string("images/") + picture);
   image->signal_click().connect(sigc::mem_fun(*this, handler));
   return image;
 }
 
 void TForm1::ApplyStyle() {
-  const std::string path = std::string(program::ResourcePrefix) + "/" + ClassName + ".css";
   auto provider = Gtk::CssProvider::create();
-  try {
-    provider->load_from_resource(path);
-  } catch (const Glib::Error& error) {
-    throw platform::Exception("Cannot load the style sheet " + path + ": " + error.what());
-  }
+  Stored().Load("style sheet", std::string(ClassName) + ".css",
+                [&](auto& path) { provider->load_from_resource(path); });
   get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 }
 

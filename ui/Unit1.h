@@ -1,16 +1,16 @@
 #pragma once
 
 #include "ProgramInfo.h"
-#include "platform/downloads/Downloads.h"
 #include "platform/browser/TCppWebBrowser.h"
+#include "platform/browser/WebSession.h"
 #include "platform/form/TForm.h"
 #include "platform/form/TImage.h"
 #include "platform/form/TLabel.h"
 #include "platform/tray/TTrayIcon.h"
-#include "platform/browser/WebSession.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 // The service's exchange page, where the main pane opens and Home leads.
 inline const std::string HomeUrl = std::string(program::SiteOrigin) + "/obm/";
@@ -25,7 +25,12 @@ class TForm1 : public platform::TForm {
   static constexpr int Left = 364;
   static constexpr int Top = 129;
 
-  TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder);
+  // The session is the application's; the panes show its pages.
+  TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+         platform::WebSession& session);
+
+  // What the window description holds beside widgets: the tray icon.
+  static std::vector<GType> DescribedTypes();
 
   void FormCreate() override;
   void Image1Click();
@@ -50,11 +55,9 @@ class TForm1 : public platform::TForm {
  private:
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
+  static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
-
-  platform::WebSession session_;
-  platform::Downloads downloads_;
 };
 
 extern TForm1* Form1;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/PopupWindow.h"
+#include "platform/browser/WebSession.h"
 
 #include <sigc++/trackable.h>
 #include <webkit2/webkit2.h>
@@ -14,7 +15,7 @@ namespace platform {
 // until closed, and go when the pane goes.
 class PopupWindows : public sigc::trackable {
  public:
-  PopupWindows() = default;
+  explicit PopupWindows(const WebSession& session) : session_(session) {}
   PopupWindows(const PopupWindows&) = delete;
   PopupWindows& operator=(const PopupWindows&) = delete;
 
@@ -25,9 +26,12 @@ class PopupWindows : public sigc::trackable {
   // over: the engine and the toolkit are still inside it.
   void Close(PopupWindow& popup);
 
+  const WebSession& Session() const { return session_; }
+
  private:
   void Forget(PopupWindow* popup);
 
+  const WebSession& session_;
   std::vector<std::unique_ptr<PopupWindow>> windows_;
 };
 

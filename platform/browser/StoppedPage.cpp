@@ -1,17 +1,13 @@
 #include "platform/browser/StoppedPage.h"
 
 #include "platform/glib/CallbackGuard.h"
-#include "platform/form/Exception.h"
-#include "platform/form/TApplication.h"
-#include "platform/form/UserTexts.h"
 
-#include <giomm/resource.h>
 #include <glibmm/main.h>
 
 namespace platform {
 
-StoppedPage::StoppedPage(WebKitWebView* view) : view_(view), handlers_(view) {
-  Html();  // A damaged installation shows at start-up, not at the first stop.
+StoppedPage::StoppedPage(WebKitWebView* view, const std::string& html)
+    : view_(view), html_(html), handlers_(view) {
   handlers_.Connect("web-process-terminated", G_CALLBACK(&StoppedPage::OnWebProcessTerminated),
                     this);
   handlers_.Connect("decide-policy", G_CALLBACK(&StoppedPage::OnDecidePolicy), this);
@@ -56,7 +52,7 @@ void StoppedPage::Show() {
   // (and the engine's own reload) asks for that page.
   const char* shown = webkit_web_view_get_uri(view_);
   const char* uri = shown != nullptr ? shown : "about:blank";
-  webkit_web_view_load_alternate_html(view_, Html().c_str(), uri, uri);
+  webkit_web_view_load_alternate_html(view_, html_.c_str(), uri, uri);
 }
 
 bool StoppedPage::TakeReload(WebKitNavigationPolicyDecision* decision) {
@@ -85,24 +81,6 @@ void StoppedPage::LoadAgain() {
   } else {
     webkit_web_view_reload(view_);  // Stopped before its first page: nothing to restore.
   }
-}
-
-const std::string& StoppedPage::Html() {
-  static const std::string page = [] {
-    if (Application == nullptr) {
-      throw Exception("There is no application to load the stored pages from");
-    }
-    const std::string path = Application->ResourcePrefix() + texts::kStoppedPage;
-    try {
-      const auto bytes = Gio::Resource::lookup_data_global(path);
-      gsize size = 0;
-      const auto* data = static_cast<const char*>(bytes->get_data(size));
-      return std::string(data, size);
-    } catch (const Glib::Error& error) {
-      throw Exception("Cannot load the stored page " + path + ": " + error.what());
-    }
-  }();
-  return page;
 }
 
 }  // namespace platform

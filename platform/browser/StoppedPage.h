@@ -18,7 +18,8 @@ namespace platform {
 // without our page in it.
 class StoppedPage : public sigc::trackable {
  public:
-  explicit StoppedPage(WebKitWebView* view);
+  // html: the page of ours, which stays the caller's.
+  StoppedPage(WebKitWebView* view, const std::string& html);
   StoppedPage(const StoppedPage&) = delete;
   StoppedPage& operator=(const StoppedPage&) = delete;
 
@@ -31,9 +32,9 @@ class StoppedPage : public sigc::trackable {
   void Show();
   bool TakeReload(WebKitNavigationPolicyDecision* decision);
   void LoadAgain();
-  static const std::string& Html();
 
   WebKitWebView* view_;
+  const std::string& html_;
   SignalHandlers handlers_;
   // The history as it was when the page stopped, while our page is shown.
   CPtr<WebKitWebViewSessionState, webkit_web_view_session_state_unref> history_;

@@ -30,7 +30,7 @@ double NextZoomLevel(double current, bool larger) {
 
 TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&,
                                const WebSession& session)
-    : Gtk::Box(object) {
+    : Gtk::Box(object), popups_(session) {
   auto settings = CreateSettings();
   view_ = RetainGObject(
       WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session.Context(),

@@ -1,14 +1,17 @@
 #include "platform/browser/ViewPolicy.h"
 
-#include "platform/glib/CallbackGuard.h"
 #include "platform/browser/PopupWindows.h"
+#include "platform/glib/CallbackGuard.h"
 
 #include <libsoup/soup.h>
 
 namespace platform {
 
 ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
-    : popups_(popups), handlers_(view), stopped_(view), dialogs_(view) {
+    : popups_(popups),
+      handlers_(view),
+      stopped_(view, popups.Session().StoppedPageHtml()),
+      dialogs_(view) {
   // A page's new window is never dropped, whether or not a click opened it.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view),
                                                                 TRUE);

@@ -1,5 +1,7 @@
 #include "platform/browser/WebSession.h"
 
+#include "platform/browser/EngineProcesses.h"
+
 #include <glib.h>
 #include <glib/gstdio.h>
 
@@ -16,6 +18,9 @@ namespace {
 
 constexpr const char* kLockFile = "session.lock";
 constexpr const char* kCookieFile = "cookies.sqlite";
+constexpr const char* kStoppedPage = "pages/stopped.html";
+// Ample for the engine's processes to end; they take a few milliseconds.
+constexpr std::chrono::seconds kEngineLetGoLimit{5};
 constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run\n";
 
 // Returns an empty string when the folder exists (or was made) and is
@@ -29,7 +34,10 @@ std::string PrepareFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-WebSession::WebSession(const std::string& programName) : programName_(programName) {
+WebSession::WebSession(const std::string& programName, const Resources& stored)
+    : programName_(programName),
+      // A damaged installation shows at start-up, not at the first stop.
+      stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
   const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
                        std::filesystem::path(g_get_user_cache_dir()) / programName};
   auto manager = CreateDataManager(shared);
@@ -39,10 +47,17 @@ WebSession::WebSession(const std::string& programName) : programName_(programNam
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  downloads_ = std::make_unique<Downloads>(context_.get());
 }
 
 WebSession::~WebSession() {
+  downloads_.reset();
   context_.reset();
+  // The lock and the private folder stay until the engine's processes have
+  // written what they hold: a copy started now must find the session whole.
+  if (!EngineProcesses::WaitUntilGone(kEngineLetGoLimit)) {
+    std::cerr << programName_ << ": the engine's processes did not end in time\n";
+  }
   if (!privateFolder_.empty()) {
     std::error_code ignored;  // A leftover in the temporary folder is harmless.
     std::filesystem::remove_all(privateFolder_, ignored);
@@ -65,7 +80,6 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders
     }
     own = {privateFolder_ / "data", privateFolder_ / "cache"};
   }
-  persistent_ = true;
   auto manager = AdoptGObject(webkit_website_data_manager_new(
       "base-data-directory", own.data.c_str(), "base-cache-directory", own.cache.c_str(), nullptr));
   KeepCookies(manager.get(), shared);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/downloads/Downloads.h"
+#include "platform/form/Resources.h"
 #include "platform/glib/GLibPtr.h"
 
 #include <webkit2/webkit2.h>
@@ -17,15 +19,22 @@ namespace platform {
 // copes with two writers) but keeps its cache and web storage in a private
 // folder: those stores are not made to be opened by two engines at once.
 // Where the folders cannot be written, the session lives in memory only.
+//
+// It belongs to the application and outlives every window: its folders are
+// given up only once the engine's processes have let go of them. It also
+// holds what every view of the session shares: the downloads, and the pages
+// of ours that a view may show.
 class WebSession {
  public:
-  explicit WebSession(const std::string& programName);
+  WebSession(const std::string& programName, const Resources& stored);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
   ~WebSession();
 
   WebKitWebContext* Context() const { return context_.get(); }
-  bool IsPersistent() const { return persistent_; }
+  Downloads& SessionDownloads() const { return *downloads_; }
+  // The page a view shows in place of one whose web process stopped.
+  const std::string& StoppedPageHtml() const { return stoppedPageHtml_; }
 
  private:
   struct Folders {
@@ -41,9 +50,10 @@ class WebSession {
 
   std::string programName_;
   UniqueFd lock_;
-  bool persistent_ = false;
   std::filesystem::path privateFolder_;
   GObjectPtr<WebKitWebContext> context_;
+  std::unique_ptr<Downloads> downloads_;
+  std::string stoppedPageHtml_;
 };
 
 }  // namespace platform

@@ -6,9 +6,8 @@
 
 namespace platform {
 
-DownloadWindow::DownloadWindow(Gtk::Window& owner) {
+DownloadWindow::DownloadWindow() {
   set_title(texts::kDownloadsTitle);
-  set_transient_for(owner);
   set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
   set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
   set_default_size(kWidth, -1);

@@ -15,7 +15,7 @@ namespace platform {
 // each download: shown when one starts or ends, closed by the user.
 class DownloadWindow : public Gtk::Window {
  public:
-  explicit DownloadWindow(Gtk::Window& owner);
+  DownloadWindow();
   DownloadWindow(const DownloadWindow&) = delete;
   DownloadWindow& operator=(const DownloadWindow&) = delete;
 

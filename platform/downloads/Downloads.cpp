@@ -6,8 +6,7 @@
 
 namespace platform {
 
-Downloads::Downloads(const WebSession& session, Gtk::Window& owner)
-    : window_(owner), handlers_(session.Context()) {
+Downloads::Downloads(WebKitWebContext* context) : handlers_(context) {
   handlers_.Connect("download-started", G_CALLBACK(&Downloads::OnStarted), this);
   hidden_ = window_.signal_hide().connect(sigc::mem_fun(*this, &Downloads::ForgetEnded));
 }

@@ -3,7 +3,6 @@
 #include "platform/downloads/Download.h"
 #include "platform/downloads/DownloadWindow.h"
 #include "platform/glib/SignalHandlers.h"
-#include "platform/browser/WebSession.h"
 
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
@@ -13,17 +12,19 @@
 
 namespace platform {
 
-// The downloads of a session: every response the engine saves instead of
-// showing, whichever view it came from, with the window that shows them.
-// Closing the window forgets the downloads that have ended.
+// The downloads of a browser session: every response the engine saves
+// instead of showing, whichever view it came from, with the window that
+// shows them. Closing the window forgets the downloads that have ended.
 class Downloads {
  public:
-  Downloads(const WebSession& session, Gtk::Window& owner);
+  explicit Downloads(WebKitWebContext* context);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
   ~Downloads();
 
   DownloadWindow& Window() { return window_; }
+  // The program's window, above which the Downloads window shows.
+  void ShowAbove(Gtk::Window& owner) { window_.set_transient_for(owner); }
 
  private:
   static void OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);

@@ -1,7 +1,6 @@
 #include "platform/form/TApplication.h"
 
 #include "platform/glib/GLibPtr.h"
-#include "platform/tray/TrayIconDescription.h"
 
 #include <gdk/gdk.h>
 #include <glibmm/exceptionhandler.h>
@@ -41,9 +40,10 @@ std::string TApplication::TitleFrom(std::string fileName) {
   return fileName;
 }
 
-TApplication::TApplication(std::string programName, std::string resourcePrefix)
+TApplication::TApplication(std::string programName, Resources stored, std::string iconName)
     : programName_(std::move(programName)),
-      resourcePrefix_(std::move(resourcePrefix)),
+      stored_(std::move(stored)),
+      iconName_(std::move(iconName)),
       title_(TitleFrom(ExecutableBaseName(programName_))) {
   Application = this;
 }
@@ -71,28 +71,19 @@ void TApplication::Initialize() {
     return true;
   }();
   (void)handlerAdded;
-  // GtkBuilder creates only objects of types already registered.
-  g_type_ensure(TrayIconDescription::Type());
   LoadIcon();
   loop_ = Glib::MainLoop::create();
 }
 
 void TApplication::LoadIcon() const {
-  const std::string path = resourcePrefix_ + "/icons/zolvat-x-change-32.png";
-  try {
-    Gtk::Window::set_default_icon(Gdk::Pixbuf::create_from_resource(path));
-  } catch (const Glib::Error& error) {
-    throw Exception("Cannot load the application icon " + path + ": " + error.what());
-  }
+  Gtk::Window::set_default_icon(stored_.Load("application icon", iconName_, [](auto& path) {
+    return Gdk::Pixbuf::create_from_resource(path);
+  }));
 }
 
 Glib::RefPtr<Gtk::Builder> TApplication::LoadDescription(const std::string& className) const {
-  const std::string path = resourcePrefix_ + "/" + className + ".ui";
-  try {
-    return Gtk::Builder::create_from_resource(path);
-  } catch (const Glib::Error& error) {
-    throw Exception("Cannot load the window description " + path + ": " + error.what());
-  }
+  return stored_.Load("window description", className + ".ui",
+                      [](auto& path) { return Gtk::Builder::create_from_resource(path); });
 }
 
 void TApplication::AdoptForm(std::unique_ptr<TForm> form) {

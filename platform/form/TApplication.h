@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form/Exception.h"
+#include "platform/form/Resources.h"
 #include "platform/form/TForm.h"
 
 #include <glibmm/main.h>
@@ -16,7 +17,8 @@ namespace platform {
 // event loop until the main form is closed, and shows errors to the user.
 class TApplication {
  public:
-  TApplication(std::string programName, std::string resourcePrefix);
+  // iconName: the application icon among the stored files.
+  TApplication(std::string programName, Resources stored, std::string iconName);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
@@ -25,12 +27,20 @@ class TApplication {
   void Initialize();
 
   // Builds a form from its window description (named after the class), keeps
-  // it, and runs its creation handler. The first form is the main form.
-  template <typename Form>
-  void CreateForm(Form*& reference) {
+  // it, and runs its creation handler. The first form is the main form. The
+  // arguments go to the form's constructor; a form whose description holds
+  // objects that are no widgets names their types in DescribedTypes().
+  template <typename Form, typename... Args>
+  void CreateForm(Form*& reference, Args&&... args) {
+    if constexpr (requires { Form::DescribedTypes(); }) {
+      // GtkBuilder creates only objects of types already registered.
+      for (GType type : Form::DescribedTypes()) {
+        g_type_ensure(type);
+      }
+    }
     auto builder = LoadDescription(Form::ClassName);
     Form* form = nullptr;
-    builder->get_widget_derived(Form::ClassName, form);
+    builder->get_widget_derived(Form::ClassName, form, std::forward<Args>(args)...);
     if (form == nullptr) {
       throw Exception("No \"" + std::string(Form::ClassName) +
                       "\" window in its window description");
@@ -50,7 +60,7 @@ class TApplication {
   const std::string& Title() const { return title_; }
   static std::string TitleFrom(std::string fileName);
 
-  const std::string& ResourcePrefix() const { return resourcePrefix_; }
+  const Resources& Stored() const { return stored_; }
 
   // The text shown for a message: a full stop is added unless the message
   // already ends in "." or in a character that sorts before it.
@@ -67,7 +77,8 @@ class TApplication {
   static void ReportHandlerException();
 
   std::string programName_;
-  std::string resourcePrefix_;
+  Resources stored_;
+  std::string iconName_;
   std::string title_;
   std::vector<std::unique_ptr<TForm>> forms_;
   Glib::RefPtr<Glib::MainLoop> loop_;

@@ -18,8 +18,8 @@ TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
   signal_button_release_event().connect(sigc::mem_fun(*this, &TImage::OnRelease), false);
 }
 
-void TImage::LoadPicture(const std::string& resourcePath) {
-  picture_->set(TJPEGImage::FromResource(resourcePath).Pixbuf());
+void TImage::LoadPicture(const Resources& stored, const std::string& name) {
+  picture_->set(TJPEGImage::FromResource(stored, name).Pixbuf());
 }
 
 bool TImage::OnPress(GdkEventButton* event) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/form/Resources.h"
+
 #include <gtkmm/builder.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
@@ -18,8 +20,8 @@ class TImage : public Gtk::EventBox {
   TImage(const TImage&) = delete;
   TImage& operator=(const TImage&) = delete;
 
-  // Decodes the JPEG picture stored at resourcePath and shows it.
-  void LoadPicture(const std::string& resourcePath);
+  // Decodes the stored JPEG picture of that name and shows it.
+  void LoadPicture(const Resources& stored, const std::string& name);
 
   sigc::signal<void()>& signal_click() { return click_; }
 

@@ -2,8 +2,6 @@
 
 #include "platform/form/Exception.h"
 
-#include <giomm/resource.h>
-
 #include <csetjmp>
 #include <cstdio>
 #include <vector>
@@ -70,14 +68,8 @@ std::string Decode(const unsigned char* data, unsigned long size, std::vector<gu
 
 }  // namespace
 
-TJPEGImage TJPEGImage::FromResource(const std::string& resourcePath) {
-  Glib::RefPtr<const Glib::Bytes> data;
-  try {
-    data = Gio::Resource::lookup_data_global(resourcePath);
-  } catch (const Glib::Error& error) {
-    throw Exception("Cannot read the picture " + resourcePath + ": " + error.what());
-  }
-  return FromData(data, resourcePath);
+TJPEGImage TJPEGImage::FromResource(const Resources& stored, const std::string& name) {
+  return FromData(stored.Data("picture", name), stored.PathOf(name));
 }
 
 TJPEGImage TJPEGImage::FromData(const Glib::RefPtr<const Glib::Bytes>& data,

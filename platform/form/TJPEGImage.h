@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/form/Resources.h"
+
 #include <gdkmm/pixbuf.h>
 #include <glibmm/bytes.h>
 
@@ -13,7 +15,7 @@ namespace platform {
 class TJPEGImage {
  public:
   // Throws Exception naming the picture when it cannot be read or decoded.
-  static TJPEGImage FromResource(const std::string& resourcePath);
+  static TJPEGImage FromResource(const Resources& stored, const std::string& name);
   static TJPEGImage FromData(const Glib::RefPtr<const Glib::Bytes>& data, const std::string& name);
 
   const Glib::RefPtr<Gdk::Pixbuf>& Pixbuf() const { return pixbuf_; }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The texts the program's own windows and pages show the user, in one
-// place. The page shown when a web process stops is a stored file of its
-// own, named here.
+// The texts the program's own windows show the user, in one place. The
+// pages of ours that a pane may show are stored files of their own.
 namespace platform::texts {
 
 inline constexpr const char* kDownloadsTitle = "Downloads";
@@ -22,8 +21,5 @@ inline constexpr const char* kSignInRefused = "That user name or password was no
 inline constexpr const char* kUserName = "User name";
 inline constexpr const char* kPassword = "Password";
 inline constexpr const char* kSignIn = "Sign in";
-
-// Under the program's resource prefix.
-inline constexpr const char* kStoppedPage = "/pages/stopped.html";
 
 }  // namespace platform::texts

@@ -26,6 +26,9 @@ class TTrayIcon {
   TTrayIcon& operator=(const TTrayIcon&) = delete;
   ~TTrayIcon();
 
+  // The GObject type a window description declares the icon as.
+  static GType DescriptionType() { return TrayIconDescription::Type(); }
+
  private:
   std::unique_ptr<TrayIconBackend> CreateBackend(const std::string& name);
   TrayIconBackend::Look LookOf() const;

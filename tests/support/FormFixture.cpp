@@ -8,18 +8,21 @@
 namespace testing_support {
 
 void FormFixture::SetUp() {
-  application_ = std::make_unique<platform::TApplication>(program::Name, program::ResourcePrefix);
+  application_ = std::make_unique<platform::TApplication>(
+      program::Name, platform::Resources(program::ResourcePrefix), program::IconName);
   application_->Initialize();
+  session_.emplace(program::Name, application_->Stored());
 }
 
 void FormFixture::TearDown() {
   application_.reset();
   Form1 = nullptr;
+  session_.reset();
   // Let the engine's processes see that their views are gone.
   Pump(100ms);
 }
 
-void FormFixture::CreateForm() { application_->CreateForm(Form1); }
+void FormFixture::CreateForm() { application_->CreateForm(Form1, *session_); }
 
 void FormFixture::ShowForm() {
   if (Form1 == nullptr) {

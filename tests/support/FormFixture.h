@@ -1,14 +1,16 @@
 #pragma once
 
-#include "Unit1.h"
 #include "TrayHost.h"
+#include "Unit1.h"
 #include "XInput.h"
 #include "XWindows.h"
+#include "platform/browser/WebSession.h"
 #include "platform/form/TApplication.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -31,6 +33,8 @@ class FormFixture : public ::testing::Test {
 
   // The desktop's tray, which the window needs for its icon.
   TrayHost tray_{TrayHost::Kind::XEmbed};
+  // The session outlives the application's windows, as in the program.
+  std::optional<platform::WebSession> session_;
   std::unique_ptr<platform::TApplication> application_;
   XInput input_;
   XWindows windows_;

@@ -96,11 +96,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing) {
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::XEmbed));
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::StatusNotifierWatcher));
-  platform::TApplication application(program::Name, program::ResourcePrefix);
+  std::optional<platform::WebSession> session;
+  platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
+                                     program::IconName);
   application.Initialize();
+  session.emplace(program::Name, application.Stored());
   std::string message;
   try {
-    application.CreateForm(Form1);
+    application.CreateForm(Form1, *session);
   } catch (const platform::Exception& error) {
     message = error.Message();
   }

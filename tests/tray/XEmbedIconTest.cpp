@@ -59,8 +59,10 @@ struct TooltipCase {
 // The same hover over an icon made in this process from a description with
 // a hint and without: the look for a tooltip above sees one where there is.
 TEST_F(XEmbedIconTest, AHintIsShownAsATooltipAndNoHintAsNone) {
-  platform::TApplication application(program::Name, program::ResourcePrefix);
+  platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
+                                     program::IconName);
   application.Initialize();
+  g_type_ensure(platform::TTrayIcon::DescriptionType());
   const TooltipCase cases[] = {{"", false}, {"Exchange rates", true}};
   for (const auto& [hint, shown] : cases) {
     SCOPED_TRACE(std::string("hint \"") + hint + "\"");
