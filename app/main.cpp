@@ -22,7 +22,7 @@ int main() {
     return 1;
   }
   try {
-    session.emplace(program::Name, application.Stored());
+    session.emplace(program::Name, application.Stored(), platform::Site(program::SiteOrigin));
     application.CreateForm(Form1, *session);
     application.Run();
   } catch (...) {

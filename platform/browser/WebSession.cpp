@@ -34,8 +34,9 @@ std::string PrepareFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-WebSession::WebSession(const std::string& programName, const Resources& stored)
+WebSession::WebSession(const std::string& programName, const Resources& stored, Site site)
     : programName_(programName),
+      site_(std::move(site)),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
   const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,

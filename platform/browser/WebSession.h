@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/Site.h"
 #include "platform/downloads/Downloads.h"
 #include "platform/form/Resources.h"
 #include "platform/glib/GLibPtr.h"
@@ -26,12 +27,14 @@ namespace platform {
 // of ours that a view may show.
 class WebSession {
  public:
-  WebSession(const std::string& programName, const Resources& stored);
+  // site: the service's site, the one the session's views stay on.
+  WebSession(const std::string& programName, const Resources& stored, Site site);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
   ~WebSession();
 
   WebKitWebContext* Context() const { return context_.get(); }
+  const Site& ServiceSite() const { return site_; }
   Downloads& SessionDownloads() const { return *downloads_; }
   // The page a view shows in place of one whose web process stopped.
   const std::string& StoppedPageHtml() const { return stoppedPageHtml_; }
@@ -49,6 +52,7 @@ class WebSession {
   static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
 
   std::string programName_;
+  Site site_;
   UniqueFd lock_;
   std::filesystem::path privateFolder_;
   GObjectPtr<WebKitWebContext> context_;

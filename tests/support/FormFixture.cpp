@@ -11,7 +11,7 @@ void FormFixture::SetUp() {
   application_ = std::make_unique<platform::TApplication>(
       program::Name, platform::Resources(program::ResourcePrefix), program::IconName);
   application_->Initialize();
-  session_.emplace(program::Name, application_->Stored());
+  session_.emplace(program::Name, application_->Stored(), platform::Site(program::SiteOrigin));
 }
 
 void FormFixture::TearDown() {

@@ -100,7 +100,7 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
   platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
                                      program::IconName);
   application.Initialize();
-  session.emplace(program::Name, application.Stored());
+  session.emplace(program::Name, application.Stored(), platform::Site(program::SiteOrigin));
   std::string message;
   try {
     application.CreateForm(Form1, *session);

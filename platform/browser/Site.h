@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The service's web site, as the program tells it apart from every other:
+// over https, the registrable domain of the service's origin (by the public
+// suffix list) with every host under it, www. and the rest; for a loopback
+// origin of the tests, exactly that origin.
+class Site {
+ public:
+  // origin: scheme://host[:port], fixed when the program is built.
+  explicit Site(const std::string& origin);
+
+  // Whether an address belongs to the site.
+  bool Contains(const char* uri) const;
+  bool Contains(const std::string& uri) const { return Contains(uri.c_str()); }
+
+  const std::string& Origin() const { return origin_; }
+
+ private:
+  bool ContainsHost(const std::string& host) const;
+
+  std::string origin_;
+  std::string scheme_;
+  // The registrable domain; for a loopback origin, its host alone.
+  std::string domain_;
+  // Only for a loopback origin: the one port that belongs to it.
+  int port_ = -1;
+};
+
+}  // namespace platform
