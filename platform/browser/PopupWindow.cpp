@@ -1,7 +1,7 @@
 #include "platform/browser/PopupWindow.h"
 
-#include "platform/glib/CallbackGuard.h"
 #include "platform/browser/PopupWindows.h"
+#include "platform/glib/CallbackGuard.h"
 
 namespace platform {
 

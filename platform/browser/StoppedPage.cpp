@@ -10,23 +10,12 @@ StoppedPage::StoppedPage(WebKitWebView* view, const std::string& html)
     : view_(view), html_(html), handlers_(view) {
   handlers_.Connect("web-process-terminated", G_CALLBACK(&StoppedPage::OnWebProcessTerminated),
                     this);
-  handlers_.Connect("decide-policy", G_CALLBACK(&StoppedPage::OnDecidePolicy), this);
   handlers_.Connect("load-changed", G_CALLBACK(&StoppedPage::OnLoadChanged), this);
 }
 
 void StoppedPage::OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                          gpointer self) {
   Guarded([&] { static_cast<StoppedPage*>(self)->Show(); });
-}
-
-gboolean StoppedPage::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                     WebKitPolicyDecisionType type, gpointer self) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
-    return FALSE;
-  }
-  return Guarded(false, [&] {
-    return static_cast<StoppedPage*>(self)->TakeReload(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  });
 }
 
 void StoppedPage::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {

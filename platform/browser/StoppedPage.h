@@ -23,14 +23,15 @@ class StoppedPage : public sigc::trackable {
   StoppedPage(const StoppedPage&) = delete;
   StoppedPage& operator=(const StoppedPage&) = delete;
 
+  // While our page is shown, a reload of the view loads the stopped page
+  // again; returns whether it took the decision.
+  bool TakeReload(WebKitNavigationPolicyDecision* decision);
+
  private:
   static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
                                      gpointer self);
-  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer self);
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   void Show();
-  bool TakeReload(WebKitNavigationPolicyDecision* decision);
   void LoadAgain();
 
   WebKitWebView* view_;

@@ -26,21 +26,32 @@ GtkWidget* ViewPolicy::OnCreate(WebKitWebView* view, WebKitNavigationAction*, gp
 }
 
 gboolean ViewPolicy::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                    WebKitPolicyDecisionType type, gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-    return FALSE;
-  }
-  auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+                                    WebKitPolicyDecisionType type, gpointer self) {
+  return Guarded(false, [&] {
+    auto* policy = static_cast<ViewPolicy*>(self);
+    switch (type) {
+      case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+        return policy->stopped_.TakeReload(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+      case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+        return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+      case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        break;
+    }
+    return false;
+  });
+}
+
+bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
   const guint status =
-      webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response));
+      webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(decision));
   // WebKit's own answer to a response it cannot show is to drop it without
   // a word; a user expects a download. "No content" has nothing to save.
-  if (webkit_response_policy_decision_is_mime_type_supported(response) ||
+  if (webkit_response_policy_decision_is_mime_type_supported(decision) ||
       status == SOUP_STATUS_NO_CONTENT) {
-    return FALSE;
+    return false;
   }
-  webkit_policy_decision_download(decision);
-  return TRUE;
+  webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
+  return true;
 }
 
 gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,

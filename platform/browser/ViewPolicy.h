@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/browser/PageDialogs.h"
-#include "platform/glib/SignalHandlers.h"
 #include "platform/browser/StoppedPage.h"
+#include "platform/glib/SignalHandlers.h"
 
 #include <webkit2/webkit2.h>
 
@@ -24,7 +24,8 @@ class ViewPolicy {
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer);
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static bool DecideResponse(WebKitResponsePolicyDecision* decision);
   static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
 
   PopupWindows& popups_;
