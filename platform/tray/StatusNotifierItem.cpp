@@ -1,5 +1,7 @@
 #include "platform/tray/StatusNotifierItem.h"
 
+#include "platform/glib/CallbackGuard.h"
+
 #include "platform/form/Exception.h"
 
 #include <gdk/gdk.h>
@@ -159,14 +161,15 @@ void StatusNotifierItem::OnMethodCall(GDBusConnection*, const gchar*, const gcha
   const std::string_view name(method);
   // ContextMenu and Scroll do nothing: there is no menu, nothing to scroll.
   if (name == "Activate" || name == "SecondaryActivate") {
-    static_cast<StatusNotifierItem*>(self)->onActivation_(GDK_CURRENT_TIME);
+    Guarded([&] { static_cast<StatusNotifierItem*>(self)->onActivation_(GDK_CURRENT_TIME); });
   }
 }
 
 GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,
                                             const gchar*, const gchar* name, GError** error,
                                             gpointer self) {
-  GVariant* value = static_cast<StatusNotifierItem*>(self)->Property(name);
+  GVariant* value = Guarded<GVariant*>(
+      nullptr, [&] { return static_cast<StatusNotifierItem*>(self)->Property(name); });
   if (value == nullptr) {
     g_set_error(error, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_PROPERTY, "No property %s", name);
   }

@@ -1,5 +1,6 @@
 #include "platform/tray/StatusNotifierWatcher.h"
 
+#include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
 namespace platform {
@@ -89,14 +90,16 @@ void StatusNotifierWatcher::StopRetrying() {
 
 void StatusNotifierWatcher::OnAppeared(GDBusConnection*, const gchar*, const gchar*,
                                        gpointer self) {
-  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
-  watcher->StopRetrying();
-  watcher->attempts_ = 0;
-  watcher->Register();
+  Guarded([&] {
+    auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+    watcher->StopRetrying();
+    watcher->attempts_ = 0;
+    watcher->Register();
+  });
 }
 
 void StatusNotifierWatcher::OnVanished(GDBusConnection*, const gchar*, gpointer self) {
-  static_cast<StatusNotifierWatcher*>(self)->StopRetrying();
+  Guarded([&] { static_cast<StatusNotifierWatcher*>(self)->StopRetrying(); });
 }
 
 void StatusNotifierWatcher::OnRegistered(GObject* connection, GAsyncResult* result, gpointer self) {
@@ -110,19 +113,23 @@ void StatusNotifierWatcher::OnRegistered(GObject* connection, GAsyncResult* resu
   if (g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     return;
   }
-  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
-  if (++watcher->attempts_ < kRegisterAttempts) {
-    watcher->retry_ = g_timeout_add(kRetryDelayMs, OnRetry, self);
-    return;
-  }
-  g_printerr("%s: the tray host did not take the tray icon %s: %s\n", g_get_prgname(),
-             watcher->itemName_.c_str(), failure->message);
+  Guarded([&] {
+    auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+    if (++watcher->attempts_ < kRegisterAttempts) {
+      watcher->retry_ = g_timeout_add(kRetryDelayMs, OnRetry, self);
+      return;
+    }
+    g_printerr("%s: the tray host did not take the tray icon %s: %s\n", g_get_prgname(),
+               watcher->itemName_.c_str(), failure->message);
+  });
 }
 
 gboolean StatusNotifierWatcher::OnRetry(gpointer self) {
-  auto* watcher = static_cast<StatusNotifierWatcher*>(self);
-  watcher->retry_ = 0;
-  watcher->Register();
+  Guarded([&] {
+    auto* watcher = static_cast<StatusNotifierWatcher*>(self);
+    watcher->retry_ = 0;
+    watcher->Register();
+  });
   return G_SOURCE_REMOVE;
 }
 

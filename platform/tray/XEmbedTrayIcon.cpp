@@ -1,5 +1,7 @@
 #include "platform/tray/XEmbedTrayIcon.h"
 
+#include "platform/glib/CallbackGuard.h"
+
 #include <gdk/gdkx.h>
 
 #include <algorithm>
@@ -60,7 +62,7 @@ gboolean XEmbedTrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gp
   // "activate" and "popup-menu" from being emitted.
   const bool known = event->button >= GDK_BUTTON_PRIMARY && event->button <= GDK_BUTTON_SECONDARY;
   if (event->type == GDK_2BUTTON_PRESS && known) {
-    static_cast<XEmbedTrayIcon*>(self)->onActivation_(event->time);
+    Guarded([&] { static_cast<XEmbedTrayIcon*>(self)->onActivation_(event->time); });
   }
   return TRUE;
 }
