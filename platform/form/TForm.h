@@ -37,17 +37,6 @@ class TForm : public Gtk::Window {
     return control;
   }
 
-  // A plain toolkit widget declared in the description.
-  template <typename Widget>
-  Widget* PlainControl(const char* name) {
-    Widget* widget = nullptr;
-    builder_->get_widget(name, widget);
-    if (widget == nullptr) {
-      throw MissingObject(name);
-    }
-    return widget;
-  }
-
   // A component the description declares that is no widget (a tray icon),
   // made by its C++ class from the described object's settings.
   template <typename Component>

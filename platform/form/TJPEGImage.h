@@ -19,8 +19,6 @@ class TJPEGImage {
   static TJPEGImage FromData(const Glib::RefPtr<const Glib::Bytes>& data, const std::string& name);
 
   const Glib::RefPtr<Gdk::Pixbuf>& Pixbuf() const { return pixbuf_; }
-  int Width() const { return pixbuf_->get_width(); }
-  int Height() const { return pixbuf_->get_height(); }
 
  private:
   explicit TJPEGImage(Glib::RefPtr<Gdk::Pixbuf> pixbuf) : pixbuf_(std::move(pixbuf)) {}
