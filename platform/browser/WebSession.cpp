@@ -39,6 +39,12 @@ WebSession::WebSession(const std::string& programName, const Resources& stored, 
       site_(std::move(site)),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
+  // The panes never composite with GL (TCppWebBrowser::CreateSettings), yet the
+  // engine's DMA-BUF renderer brings up EGL in this process for them: with Mesa's
+  // software GL, some 30 threads and tens of milliseconds before the first page
+  // is asked for. The panes paint the same without it. Set before the web
+  // context is made; a value the user set is kept.
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
                        std::filesystem::path(g_get_user_cache_dir()) / programName};
   auto manager = CreateDataManager(shared);
