@@ -26,21 +26,21 @@ std::optional<Stat> ReadStat(const std::filesystem::path& folder) {
   }
   Stat stat;
   std::istringstream rest(line.substr(close + 2));
-  rest >> stat.state >> stat.entry.parent;
+  rest >> stat.state >> stat.entry.parent >> stat.entry.group;
   stat.entry.pid = std::stoi(line.substr(0, open));
   stat.entry.name = line.substr(open + 1, close - open - 1);
   return stat;
 }
 
-std::vector<ProcessEntry> AllProcesses() {
-  std::vector<ProcessEntry> all;
+std::vector<Stat> AllProcesses() {
+  std::vector<Stat> all;
   for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
     const std::string name = entry.path().filename();
     if (name.find_first_not_of("0123456789") != std::string::npos) {
       continue;
     }
     if (const auto stat = ReadStat(entry.path())) {
-      all.push_back(stat->entry);
+      all.push_back(*stat);
     }
   }
   return all;
@@ -53,11 +53,21 @@ std::vector<ProcessEntry> DescendantsOf(int pid) {
   std::vector<ProcessEntry> found;
   std::vector<int> parents{pid};
   for (std::size_t i = 0; i < parents.size(); ++i) {
-    for (const auto& process : all) {
+    for (const auto& [process, state] : all) {
       if (process.parent == parents[i]) {
         found.push_back(process);
         parents.push_back(process.pid);
       }
+    }
+  }
+  return found;
+}
+
+std::vector<ProcessEntry> LiveProcessesInGroup(int group) {
+  std::vector<ProcessEntry> found;
+  for (const auto& [process, state] : AllProcesses()) {
+    if (process.group == group && state != 'Z' && state != 'X') {
+      found.push_back(process);
     }
   }
   return found;

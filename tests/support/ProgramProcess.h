@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ChildProcess.h"
+
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -7,15 +9,14 @@
 #include <string>
 #include <vector>
 
-typedef struct _GSubprocess GSubprocess;
-
 namespace testing_support {
 
 // The caption of the program's main window, by which tests find it.
 inline constexpr const char* kCaption = "Zolvat X change";
 
 // The built program run as a user would run it, with its own home and XDG
-// folders under `home`, its output kept in files there.
+// folders under `home`, its output kept in files there. Like every process
+// a test starts, it ends with the test (see ChildProcess).
 class ProgramProcess {
  public:
   ProgramProcess(const std::filesystem::path& home,
@@ -24,25 +25,24 @@ class ProgramProcess {
                  const std::string& executable = ProgramPath());
   ProgramProcess(const ProgramProcess&) = delete;
   ProgramProcess& operator=(const ProgramProcess&) = delete;
-  // Ends the program if it still runs.
-  ~ProgramProcess();
+  // Ends the program, and all it started, if it still runs.
+  ~ProgramProcess() = default;
 
-  int Pid() const { return pid_; }
+  int Pid() const { return process_.Pid(); }
   // The exit status once the program has ended by itself; nothing if it
   // still runs when the time is up or was ended by a signal.
-  std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
-  bool HasExited() const;
-  std::optional<int> TermSignal() const;
-  void Kill();
-  std::string StandardError() const;
+  [[nodiscard]] std::optional<int> WaitForExit(std::chrono::milliseconds timeout);
+  bool HasExited() const { return process_.HasExited(); }
+  std::optional<int> TermSignal() const { return process_.TermSignal(); }
+  // How it ended, for a failure message.
+  std::string Ending() const { return process_.Ending(); }
+  void Kill() { process_.KillGroup(); }
+  std::string StandardError() const { return process_.StandardError(); }
 
   static std::string ProgramPath();
 
  private:
-  GSubprocess* process_ = nullptr;
-  int pid_ = 0;
-  bool exited_ = false;
-  std::filesystem::path stderrPath_;
+  ChildProcess process_;
 };
 
 // The program's environment for a home folder: HOME and the XDG folders

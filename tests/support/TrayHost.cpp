@@ -2,6 +2,9 @@
 
 #include "Wait.h"
 
+// Before Xlib, whose macros (None, Bool) break GoogleTest's names.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <gio/gio.h>
 
@@ -56,39 +59,25 @@ bool TrayHost::Serving(Kind kind) {
   return kind == Kind::XEmbed ? TraySelectionOwned() : WatcherServes();
 }
 
-TrayHost::TrayHost(Kind kind) : kind_(kind) {
-  const auto command = CommandOf(kind);
-  std::vector<const char*> argv;
-  for (const auto& word : command) {
-    argv.push_back(word.c_str());
-  }
-  argv.push_back(nullptr);
-  GError* error = nullptr;
-  process_ = g_subprocess_newv(argv.data(), G_SUBPROCESS_FLAGS_STDOUT_SILENCE, &error);
-  if (process_ == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error("Cannot start " + command.front() + ": " + reason);
-  }
-  pid_ = std::stoi(g_subprocess_get_identifier(process_));
-  g_subprocess_wait_async(
-      process_, nullptr,
-      [](GObject*, GAsyncResult*, gpointer exited) { *static_cast<bool*>(exited) = true; },
-      &exited_);
-  if (!WaitUntil([&] { return exited_ || Serving(kind_); }, kStartTimeout) || exited_) {
-    g_subprocess_force_exit(process_);
-    WaitUntil([&] { return exited_; }, 5s);
-    g_object_unref(process_);
-    throw std::runtime_error(command.front() + " did not come up as a tray host");
+TrayHost::TrayHost(Kind kind)
+    : kind_(kind), process_(std::make_unique<ChildProcess>(CommandOf(kind), output_.Path())) {
+  const auto& process = *process_;
+  if (!WaitUntil([&] { return process.HasExited() || Serving(kind_); }, kStartTimeout) ||
+      process.HasExited()) {
+    throw std::runtime_error(CommandOf(kind).front() + " did not come up as a tray host (" +
+                             process.Ending() + "): " + process.StandardError());
   }
 }
 
 TrayHost::~TrayHost() {
-  g_subprocess_send_signal(process_, SIGTERM);
-  WaitUntil([&] { return exited_; }, 5s);
+  process_->Signal(SIGTERM);
+  if (!process_->WaitUntilExited(ChildProcess::kEndTimeout)) {
+    ADD_FAILURE() << CommandOf(kind_).front() << " did not end on SIGTERM";
+  }
   // The selection or the bus name goes with the process, as others see it.
-  WaitUntil([&] { return !Serving(kind_); }, 5s);
-  g_object_unref(process_);
+  if (!WaitUntil([&] { return !Serving(kind_); }, 5s)) {
+    ADD_FAILURE() << CommandOf(kind_).front() << " still serves after it ended";
+  }
 }
 
 }  // namespace testing_support

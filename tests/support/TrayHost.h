@@ -1,19 +1,19 @@
 #pragma once
 
+#include "ChildProcess.h"
+#include "TempFolder.h"
+
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
-typedef struct _GSubprocess GSubprocess;
-typedef struct _XDisplay Display;
-
 namespace testing_support {
 
-// A tray host of the desktop, run as a process of its own and stopped again
-// by its process id: trayer, an XEmbed system tray at the bottom right of the
-// screen, or status-notifier-watcher, the D-Bus watcher with which items and
-// hosts register (a test plays the host itself).
+// A tray host of the desktop, run as a process of its own (see
+// ChildProcess) and stopped again with the test: trayer, an XEmbed system tray at the bottom right
+// of the screen, or status-notifier-watcher, the D-Bus watcher with which items and hosts register
+// (a test plays the host itself).
 class TrayHost {
  public:
   enum class Kind { XEmbed, StatusNotifierWatcher };
@@ -26,7 +26,7 @@ class TrayHost {
   // Returns once the host is gone from the display or the bus.
   ~TrayHost();
 
-  int Pid() const { return pid_; }
+  int Pid() const { return process_->Pid(); }
 
   // Whether a host of that kind serves the test display or bus right now.
   static bool Serving(Kind kind);
@@ -37,9 +37,9 @@ class TrayHost {
   static std::vector<std::string> CommandOf(Kind kind);
 
   Kind kind_;
-  GSubprocess* process_ = nullptr;
-  int pid_ = 0;
-  bool exited_ = false;
+  // Where its output goes.
+  TempFolder output_;
+  std::unique_ptr<ChildProcess> process_;
 };
 
 }  // namespace testing_support
