@@ -76,7 +76,8 @@ void ProgramFixture::Start(const std::map<std::string, std::string>& environment
   }
   const auto window = windows_.WaitForClient(program_->Pid(), kCaption, 20s);
   if (!window) {
-    throw std::runtime_error("The program's window did not appear: " + program_->StandardError());
+    throw std::runtime_error("The program's window did not appear (" + program_->Ending() +
+                             "): " + program_->StandardError());
   }
   window_ = *window;
   // The frame and the window's place settle after the first map.
@@ -118,13 +119,26 @@ std::string ProgramFixture::PaneText(Pane pane) const {
   return documents && documents->size() > index ? (*documents)[index] : "";
 }
 
+bool ProgramFixture::WaitWhileRunning(const std::function<bool()>& condition,
+                                      std::chrono::milliseconds timeout) const {
+  bool ended = false;
+  const bool held =
+      WaitUntil([&] { return condition() || (ended = program_->HasExited()); }, timeout);
+  if (ended) {
+    ADD_FAILURE() << "The program ended (" << program_->Ending()
+                  << ") while the test waited for it: " << program_->StandardError();
+    return false;
+  }
+  return held;
+}
+
 bool ProgramFixture::WaitForPaneText(Pane pane, const std::string& part,
                                      std::chrono::milliseconds timeout) const {
-  return WaitUntil([&] { return PaneText(pane).find(part) != std::string::npos; }, timeout);
+  return WaitWhileRunning([&] { return PaneText(pane).find(part) != std::string::npos; }, timeout);
 }
 
 bool ProgramFixture::WaitForShown(const RawSite& site, const std::string& page, int before) const {
-  return WaitUntil([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
+  return WaitWhileRunning([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
 }
 
 void ProgramFixture::ExpectAllFourPicturesWork(const RawSite& site, const std::string& when) {

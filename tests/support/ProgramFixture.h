@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -72,6 +73,12 @@ class ProgramFixture : public ::testing::Test {
   Clock::time_point TimedClick(Picture picture);
   // A click in the middle of the main pane: on its page's one big link.
   void ClickMainPane();
+
+  // Runs the main loop until the condition holds or the time is up. Gives
+  // up at once, with a failure that says how, when the program has ended:
+  // nothing it was to do will come then, and the test fails in seconds.
+  [[nodiscard]] bool WaitWhileRunning(const std::function<bool()>& condition,
+                                      std::chrono::milliseconds timeout) const;
 
   // What the pane shows, as a screen reader reads it; empty when the pane
   // cannot be read just now.

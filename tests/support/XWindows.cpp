@@ -1,5 +1,6 @@
 #include "XWindows.h"
 
+#include "Processes.h"
 #include "Wait.h"
 
 #include <X11/Xatom.h>
@@ -221,7 +222,11 @@ void XWindows::Close(XWindow window) const {
 std::optional<XWindow> XWindows::WaitForClient(int pid, const std::string& title,
                                                std::chrono::milliseconds timeout) const {
   std::optional<XWindow> window;
-  WaitUntil([&] { return (window = ClientTitled(pid, title)).has_value(); }, timeout);
+  // A process that has ended shows no window any more: no use waiting.
+  if (!WaitUntil([&] { return (window = ClientTitled(pid, title)).has_value() || !IsAlive(pid); },
+                 timeout)) {
+    return std::nullopt;
+  }
   return window;
 }
 

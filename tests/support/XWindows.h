@@ -45,7 +45,8 @@ class XWindows {
   std::vector<std::string> States(XWindow window) const;
   // Asks the window manager to close the window, as its close button does.
   void Close(XWindow window) const;
-  // Runs the main loop until the process has a client window with that title.
+  // Runs the main loop until the process has a client window with that
+  // title; gives up at once when the process has ended.
   std::optional<XWindow> WaitForClient(int pid, const std::string& title,
                                        std::chrono::milliseconds timeout) const;
 
