@@ -29,6 +29,9 @@ set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${ZOLVAT_PACKAGE_ARCHITECTURE})
 set(CPACK_DEBIAN_PACKAGE_SECTION net)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Not linked, so dpkg-shlibdeps cannot see them: the program turns on the
-# engine's web-process sandbox, which runs these two.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy")
+# engine's web-process sandbox, which runs the first two; the icon theme
+# needs GdkPixbuf's SVG loader for the scalable icon, above 128 px (GTK only
+# recommends it); the service's HTTPS connection is checked against the
+# certificate authorities, which no library asks for.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy, librsvg2-common, ca-certificates")
 include(CPack)

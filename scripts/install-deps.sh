@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's archive, what building (build) or building and
-# testing (test) the program needs. Run as root; safe to run again.
+# Installs, from Debian 12's archive, what building and running (build) or
+# building and testing (test) the program needs. Run as root; safe to run
+# again. Recommended packages are not installed: what we rely on is named.
 set -euo pipefail
 
 build_packages=(
@@ -8,12 +9,19 @@ build_packages=(
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libglib2.0-dev-bin
   # The engine's web-process sandbox.
   bubblewrap xdg-dbus-proxy
+  # What the program needs at run time that its libraries only recommend or
+  # nobody asks for, so that apt leaves it out here: GdkPixbuf's SVG loader,
+  # which the scalable icon needs above 128 px, and the certificate
+  # authorities that the service's HTTPS connection is checked against.
+  librsvg2-common ca-certificates
 )
 test_packages=(
   libgtest-dev libsoup-3.0-dev
   # The test display: X server, window manager, session bus, tray hosts.
   xvfb openbox dbus dbus-x11 trayer haskell-status-notifier-item-utils
   x11-utils xdotool openssl python3 procps
+  # The fault tests' mount namespaces and chroots: mount, unshare.
+  mount util-linux
   # What the windows show, read over the accessibility bus; the check of
   # the session's cookie store.
   at-spi2-core libatspi2.0-dev libsqlite3-dev

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package holds what `cmake --install` installs, under /usr, with
 # the program stripped, and depends on Debian 12 packages that this machine
-# (a Debian 12 one) satisfies: the libraries the program links and the two
-# helpers of the engine's sandbox, which no linker sees.
+# (a Debian 12 one) satisfies: the libraries the program links, and what no
+# linker sees: the two helpers of the engine's sandbox, the SVG loader for
+# the scalable icon and the certificate authorities.
 #   package-contents.sh PACKAGE_FILE BUILD_DIR NAME VERSION EXECUTABLE
 set -euo pipefail
 package=$1 build=$2 name=$3 version=$4 executable=$5
@@ -37,7 +38,7 @@ for clause in "${clauses[@]}"; do
   fi
 done
 for needed in libc6 libstdc++6 libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libjpeg62-turbo libx11-6 \
-  bubblewrap xdg-dbus-proxy; do
+  bubblewrap xdg-dbus-proxy librsvg2-common ca-certificates; do
   [[ " ${names[*]} " == *" $needed "* ]] || fail "Depends lacks $needed"
 done
 
