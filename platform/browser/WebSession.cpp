@@ -1,6 +1,7 @@
 #include "platform/browser/WebSession.h"
 
 #include "platform/browser/EngineProcesses.h"
+#include "platform/browser/SandboxCheck.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -39,6 +40,10 @@ WebSession::WebSession(const std::string& programName, const Resources& stored, 
       site_(std::move(site)),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
+  // The sandbox is never turned off: where it cannot start, neither does
+  // the program, with a reason instead of the engine's abort at the first
+  // page.
+  SandboxCheck::Require();
   // The panes never composite with GL (TCppWebBrowser::CreateSettings), yet the
   // engine's DMA-BUF renderer brings up EGL in this process for them: with Mesa's
   // software GL, some 30 threads and tens of milliseconds before the first page

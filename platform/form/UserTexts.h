@@ -22,4 +22,11 @@ inline constexpr const char* kUserName = "User name";
 inline constexpr const char* kPassword = "Password";
 inline constexpr const char* kSignIn = "Sign in";
 
+// Start-up fails with these where the engine's web sandbox cannot start.
+inline constexpr const char* kSandboxCannotStart = "The web sandbox cannot start on this system: ";
+inline constexpr const char* kNoUserNamespaces = "user namespaces are not allowed here";
+inline constexpr const char* kUserNamespaceLimit = "the system allows none";
+inline constexpr const char* kIsNotInstalled = " is not installed";
+inline constexpr const char* kFailedSilently = " failed without saying why";
+
 }  // namespace platform::texts
