@@ -1,0 +1,119 @@
+// Systems that refuse what the engine's web sandbox needs. Where the sandbox
+// cannot start, start-up fails with an error box that says so and why, the
+// window never shows and the program ends with status 1, instead of the
+// engine aborting the program at its first page. Where the sandbox starts
+// although user namespaces are refused (bubblewrap run as root needs none),
+// the program starts and shows its pages, sandboxed as always.
+//
+// The refusals are the kernel's own (sandbox-refused.sh): a chroot, as a
+// root made by debootstrap is entered, and a user namespace that may make
+// no more of them. A refusing bwrap of ours first on PATH would prove
+// nothing: the engine runs bubblewrap by its full path.
+#include "ProgramFixture.h"
+
+#include "ProgramInfo.h"
+#include "platform/form/TApplication.h"
+#include "platform/form/UserTexts.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <iostream>
+
+namespace testing_support {
+namespace {
+
+enum class Outcome { ErrorBox, Starts };
+
+struct RefusalCase {
+  const char* name;
+  // The script's mode.
+  const char* mode;
+  bool chroot;
+  Outcome outcome;
+};
+
+// For the name of a failing case.
+void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.name; }
+
+class SandboxRefusedTest : public ProgramFixture,
+                           public ::testing::WithParamInterface<RefusalCase> {
+ protected:
+  void SetUp() override {
+    if (geteuid() != 0) {
+      GTEST_SKIP() << "mount namespaces and chroot need root";
+    }
+  }
+
+  // The script, then its mode and the chroot's root; the program comes last.
+  std::vector<std::string> Wrapper(const RefusalCase& refusal) const {
+    std::vector<std::string> command = {"bash", ZOLVAT_SANDBOX_REFUSED_SCRIPT, refusal.mode};
+    if (refusal.chroot) {
+      command.push_back((home_.Path() / "root").string());
+    }
+    return command;
+  }
+
+  void ExpectTheErrorBoxAndStatusOne(const RefusalCase& refusal) {
+    std::vector<std::string> arguments = Wrapper(refusal);
+    arguments.push_back(ProgramProcess::ProgramPath());
+    const std::string shell = arguments.front();
+    arguments.erase(arguments.begin());
+    program_ = std::make_unique<ProgramProcess>(home_.Path(), std::map<std::string, std::string>{},
+                                                arguments, shell);
+    const std::string title = platform::TApplication::TitleFrom(program::Name);
+    const auto box = windows_.WaitForClient(Pid(), title, 20s);
+    ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
+    std::string text;
+    WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s);
+    std::string shown = text;
+    std::replace(shown.begin(), shown.end(), '\n', '|');
+    std::cout << refusal.name << ": the box says \"" << shown << "\"\n";
+    // What fails, why, and bubblewrap's own words.
+    for (const std::string part :
+         {platform::texts::kSandboxCannotStart, platform::texts::kNoUserNamespaces, "bwrap: "}) {
+      EXPECT_NE(text.find(part), std::string::npos) << "the box does not say \"" << part << "\"";
+    }
+    EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
+        << "the window was shown after the error";
+
+    ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
+    input_.Key("Return");
+    EXPECT_EQ(Program().WaitForExit(5s), 1) << Program().StandardError();
+    EXPECT_FALSE(Program().TermSignal().has_value()) << "the program crashed";
+  }
+
+  void ExpectBothPagesAndStatusZero(const RefusalCase& refusal) {
+    RawSite site;
+    ExchangePages::ServeOn(site);
+    Start({}, Wrapper(refusal));
+    EXPECT_TRUE(WaitUntil([&] { return ExchangePages::ShownCount(site, "home") == 1; }, 10s))
+        << Program().StandardError();
+    EXPECT_TRUE(WaitUntil([&] { return ExchangePages::ShownCount(site, "news") == 1; }, 10s))
+        << Program().StandardError();
+    windows_.Close(window_);
+    EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
+  }
+};
+
+TEST_P(SandboxRefusedTest, TheProgramStartsWhereTheSandboxCanAndElseSaysWhyItCannot) {
+  const RefusalCase& refusal = GetParam();
+  if (refusal.outcome == Outcome::ErrorBox) {
+    ExpectTheErrorBoxAndStatusOne(refusal);
+  } else {
+    ExpectBothPagesAndStatusZero(refusal);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, SandboxRefusedTest,
+                         ::testing::Values(
+                             // Bubblewrap, run as root, cannot make "/" a slave mount there.
+                             RefusalCase{"PlainChroot", "plain-chroot", true, Outcome::ErrorBox},
+                             // Root's bubblewrap needs no user namespace where "/" is a mount.
+                             RefusalCase{"MountedChroot", "mounted-chroot", true, Outcome::Starts},
+                             RefusalCase{"NoUserNamespaces", "no-user-namespaces", false,
+                                         Outcome::Starts}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace testing_support
