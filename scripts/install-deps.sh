@@ -7,6 +7,9 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libgtkmm-3.0-dev libwebkit2gtk-4.1-dev libjpeg62-turbo-dev libglib2.0-dev-bin
+  # xmllint, with which glib-compile-resources strips the blanks from the
+  # window description it compiles in (it only suggests it, and warns).
+  libxml2-utils
   # The engine's web-process sandbox.
   bubblewrap xdg-dbus-proxy
   # What the program needs at run time that its libraries only recommend or
