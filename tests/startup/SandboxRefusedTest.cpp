@@ -9,6 +9,7 @@
 // root made by debootstrap is entered, and a user namespace that may make
 // no more of them. A refusing bwrap of ours first on PATH would prove
 // nothing: the engine runs bubblewrap by its full path.
+#include "Processes.h"
 #include "ProgramFixture.h"
 
 #include "ProgramInfo.h"
@@ -83,6 +84,24 @@ class SandboxRefusedTest : public ProgramFixture,
     EXPECT_FALSE(Program().TermSignal().has_value()) << "the program crashed";
   }
 
+  // The pages were shown sandboxed: the sandbox is never turned off.
+  void ExpectEveryWebProcessInBubblewrap() const {
+    const auto below = DescendantsOf(Pid());
+    int webProcesses = 0;
+    for (const auto& process : below) {
+      if (process.name != "WebKitWebProces") {
+        continue;
+      }
+      ++webProcesses;
+      EXPECT_TRUE(std::any_of(below.begin(), below.end(),
+                              [&](const ProcessEntry& parent) {
+                                return parent.pid == process.parent && parent.name == "bwrap";
+                              }))
+          << "web process " << process.pid << " runs outside bubblewrap";
+    }
+    EXPECT_GT(webProcesses, 0) << "no web process";
+  }
+
   void ExpectBothPagesAndStatusZero(const RefusalCase& refusal) {
     RawSite site;
     ExchangePages::ServeOn(site);
@@ -91,6 +110,7 @@ class SandboxRefusedTest : public ProgramFixture,
         << Program().StandardError();
     EXPECT_TRUE(WaitUntil([&] { return ExchangePages::ShownCount(site, "news") == 1; }, 10s))
         << Program().StandardError();
+    ExpectEveryWebProcessInBubblewrap();
     windows_.Close(window_);
     EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
   }
