@@ -89,7 +89,7 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
   EXPECT_EQ(box->property_text().get_value(), dialog.message);
   EXPECT_EQ(box->get_transient_for(), Form1);
   EXPECT_TRUE(box->get_modal());
-  Pump(300ms);  // The window manager places the box and gives it the focus.
+  ASSERT_TRUE(WaitUntilSettled(*box));  // Placed, and given the focus.
   EXPECT_TRUE(WhollyOnScreen(*box));
   Type(dialog.typed);
   input_.Key(dialog.answerKey);
@@ -147,7 +147,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
   ASSERT_TRUE(
       WaitUntil([&] { return (box = ShownBox<platform::AuthenticationBox>()) != nullptr; }, 10s))
       << "no box shown";
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilSettled(*box));
   EXPECT_TRUE(WhollyOnScreen(*box));
   EXPECT_EQ(box->get_transient_for(), Form1);
   Type(signIn.user);

@@ -217,7 +217,7 @@ TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
     EXPECT_FALSE(partial.empty());
     EXPECT_EQ(std::count(partial.begin(), partial.end(), "rates.bin"), 0) << "under its own name";
     ASSERT_TRUE(WaitUntil([&] { return Window()->get_mapped(); }, 5s));
-    Pump(300ms);  // The window manager places the window after it is mapped.
+    ASSERT_TRUE(WaitUntilSettled(*Window()));
     const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Row(0)->CancelButton().gobj()));
     input_.Click(x, y);
   }

@@ -29,14 +29,17 @@ void FormFixture::ShowForm() {
     CreateForm();
   }
   Form1->show();
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        auto window = Form1->get_window();
-        return window && windows_.IsMapped(gdk_x11_window_get_xid(window->gobj()));
-      },
-      5s));
   // The window manager's frame and position settle after the map.
-  Pump(200ms);
+  ASSERT_TRUE(WaitUntilSettled(*Form1)) << "the window was not mapped and placed";
+}
+
+bool FormFixture::WaitUntilSettled(Gtk::Window& window) const {
+  // The toolkit makes the X window as it maps the widget.
+  if (!WaitUntil([&] { return static_cast<bool>(window.get_window()); },
+                 XWindows::kSettleTimeout)) {
+    return false;
+  }
+  return windows_.WaitUntilSettled(gdk_x11_window_get_xid(window.get_window()->gobj()));
 }
 
 std::pair<int, int> FormFixture::CentreOf(Gtk::Widget& widget) const {

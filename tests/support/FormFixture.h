@@ -30,6 +30,9 @@ class FormFixture : public ::testing::Test {
   // The middle of a control, in root coordinates.
   std::pair<int, int> CentreOf(Gtk::Widget& widget) const;
   void ClickOn(Gtk::Widget& widget, unsigned int button = 1);
+  // Once the window manager has placed the window (see
+  // XWindows::WaitUntilSettled).
+  [[nodiscard]] bool WaitUntilSettled(Gtk::Window& window) const;
 
   // The desktop's tray, which the window needs for its icon.
   TrayHost tray_{TrayHost::Kind::XEmbed};

@@ -81,8 +81,9 @@ void ProgramFixture::Start(const std::map<std::string, std::string>& environment
   }
   window_ = *window;
   // The frame and the window's place settle after the first map.
-  WaitUntil([&] { return windows_.IsMapped(window_); }, 5s);
-  Pump(300ms);
+  if (!windows_.WaitUntilSettled(window_)) {
+    throw std::runtime_error("The program's window was not mapped and placed");
+  }
 }
 
 std::pair<int, int> ProgramFixture::At(int x, int y) const {

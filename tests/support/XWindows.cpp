@@ -219,6 +219,35 @@ void XWindows::Close(XWindow window) const {
   XSync(display_, False);
 }
 
+std::string XWindows::Snapshot(XWindow window) const {
+  const Rect client = ClientArea(window), frame = Frame(window);
+  std::string text = std::to_string(IsMapped(window));
+  for (const int value : {client.x, client.y, client.width, client.height, frame.x, frame.y,
+                          frame.width, frame.height}) {
+    text += " " + std::to_string(value);
+  }
+  for (const auto& state : States(window)) {
+    text += " " + state;
+  }
+  return text + " " + std::to_string(ActiveWindow().value_or(0));
+}
+
+bool XWindows::WaitUntilSettled(XWindow window, std::chrono::milliseconds timeout) const {
+  std::string last;
+  auto since = std::chrono::steady_clock::now();
+  return WaitUntil(
+      [&] {
+        const auto now = std::chrono::steady_clock::now();
+        std::string snapshot = Snapshot(window);
+        if (snapshot != last) {
+          last = std::move(snapshot);
+          since = now;
+        }
+        return IsMapped(window) && now - since >= kSettledFor;
+      },
+      timeout);
+}
+
 std::optional<XWindow> XWindows::WaitForClient(int pid, const std::string& title,
                                                std::chrono::milliseconds timeout) const {
   std::optional<XWindow> window;

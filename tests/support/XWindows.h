@@ -45,6 +45,16 @@ class XWindows {
   std::vector<std::string> States(XWindow window) const;
   // Asks the window manager to close the window, as its close button does.
   void Close(XWindow window) const;
+  // Runs the main loop until the window manager has settled the window
+  // after a map, a move or a change of state: the window is mapped, and
+  // its place, its frame, its state and the active window have stayed as
+  // they are for kSettledFor. In place of a fixed pause: it waits no longer
+  // than the window manager takes, and it fails when nothing settles.
+  [[nodiscard]] bool WaitUntilSettled(XWindow window,
+                                      std::chrono::milliseconds timeout = kSettleTimeout) const;
+  static constexpr std::chrono::milliseconds kSettledFor{150};
+  static constexpr std::chrono::milliseconds kSettleTimeout{5000};
+
   // Runs the main loop until the process has a client window with that
   // title; gives up at once when the process has ended.
   std::optional<XWindow> WaitForClient(int pid, const std::string& title,
@@ -58,6 +68,8 @@ class XWindows {
 
  private:
   unsigned long Intern(const char* name) const;
+  // What WaitUntilSettled watches, as text to compare.
+  std::string Snapshot(XWindow window) const;
 
   Display* display_;
 };

@@ -35,10 +35,9 @@ class MinimizeRestoreTest : public TrayFixture {
   }
 
   bool WaitRestored() {
-    const bool restored = WaitUntil([&] { return IsRestored(program_.window); }, 5s);
     // The window manager finishes placing and focusing before the next step.
-    Pump(300ms);
-    return restored;
+    return WaitUntil([&] { return IsRestored(program_.window); }, 5s) &&
+           windows_.WaitUntilSettled(program_.window);
   }
 
   // Drags the window by its title bar, as a user moves it.
@@ -52,7 +51,7 @@ class MinimizeRestoreTest : public TrayFixture {
       input_.MoveTo(x + dx * step / 10, y + dy * step / 10);
     }
     input_.Release(1);
-    Pump(300ms);
+    ASSERT_TRUE(windows_.WaitUntilSettled(program_.window));
   }
 
   TrayHost tray_{TrayHost::Kind::XEmbed};

@@ -26,7 +26,9 @@ XWindow TrayFixture::OpenForeignWindow() {
   if (!WaitUntil([&] { return windows_.ActiveWindow() == window && TopWindow() == window; }, 5s)) {
     throw std::runtime_error("The other program's window did not become active");
   }
-  Pump(300ms);
+  if (!windows_.WaitUntilSettled(window)) {
+    throw std::runtime_error("The other program's window did not settle");
+  }
   return window;
 }
 
@@ -49,7 +51,9 @@ TrayFixture::Running TrayFixture::StartProgram() {
     throw std::runtime_error("The program's window did not become active");
   }
   // The frame and the window's place settle after the first map.
-  Pump(300ms);
+  if (!windows_.WaitUntilSettled(running.window)) {
+    throw std::runtime_error("The program's window did not settle");
+  }
   return running;
 }
 

@@ -71,7 +71,7 @@ TEST_F(LayoutTest, AResizeRequestLeavesTheClientAreaAsItIs) {
   for (const auto& [width, height] : requests) {
     XResizeWindow(windows_.Connection(), ClientWindow(), width, height);
     XSync(windows_.Connection(), False);
-    Pump(300ms);
+    ASSERT_TRUE(windows_.WaitUntilSettled(ClientWindow()));
     const auto client = windows_.ClientArea(ClientWindow());
     EXPECT_EQ(client.width, 513) << "after asking for " << width << "x" << height;
     EXPECT_EQ(client.height, 649) << "after asking for " << width << "x" << height;
