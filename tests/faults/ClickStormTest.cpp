@@ -80,7 +80,7 @@ TEST_F(ClickStormTest, TwoThousandClicksWhilePagesLoadLeaveTheProgramWorking) {
   EXPECT_TRUE(ShowsOnlyItsWindow()) << "the program opened a window of its own";
 
   site.SetDelay(0ms);
-  Pump(600ms);  // Keeps the next click from joining the storm's last in a double-click.
+  PausePastMultiClick();  // The next click is not the storm's last one's second.
   ExpectAllFourPicturesWork(site, "after the storm");
   EXPECT_TRUE(ShowsOnlyItsWindow());
   windows_.Close(window_);

@@ -89,7 +89,7 @@ TEST_F(ErrorBoxTest, AnErrorInAHandlerIsShownAndTheProgramGoesOn) {
   EXPECT_EQ(seen_->text, "The handler failed.");
   failing.disconnect();
 
-  Pump(600ms);
+  PausePastMultiClick();
   int clicks = 0;
   Form1->Image3->signal_click().connect([&] { ++clicks; });
   ClickOn(*Form1->Image3);

@@ -1,5 +1,7 @@
 #include "XInput.h"
 
+#include "Wait.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -9,6 +11,8 @@
 #include <thread>
 
 namespace testing_support {
+
+void PausePastMultiClick() { Pump(kPastMultiClick); }
 
 XInput::XInput() : display_(XOpenDisplay(nullptr)) {
   int event = 0, error = 0, major = 0, minor = 0;

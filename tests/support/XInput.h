@@ -1,11 +1,22 @@
 #pragma once
 
+#include <chrono>
+
 typedef struct _XDisplay Display;
 
 namespace testing_support {
 
 // An X window id, as Xlib's XWindow (kept apart from Xlib's macros).
 using XWindow = unsigned long;
+
+// GDK pairs presses of one button into double-clicks within the double-click
+// time (400 ms) and into triple-clicks within twice that: clicks this far
+// apart are single clicks, and a double-click after such a pause is one.
+inline constexpr std::chrono::milliseconds kPastMultiClick{1000};
+
+// Runs the main loop for kPastMultiClick: the next click is a click of its
+// own, not the second of a double-click.
+void PausePastMultiClick();
 
 // Real input through the X server (the XTEST extension), on its own
 // connection, as a user's mouse would give it.

@@ -9,11 +9,6 @@
 namespace testing_support {
 namespace {
 
-// GDK pairs presses of one button into double-clicks within the double-click
-// time (400 ms) and into triple-clicks within twice that: clicks this far
-// apart are single clicks, and a double-click after such a pause is one.
-constexpr auto kPastMultiClick = 1000ms;
-
 class MinimizeRestoreTest : public TrayFixture {
  protected:
   void SetUp() override {
@@ -26,7 +21,7 @@ class MinimizeRestoreTest : public TrayFixture {
 
   void MinimizeAndWait(MinimizeRoute route = MinimizeRoute::Request) {
     ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program_.window, route));
-    Pump(kPastMultiClick);
+    PausePastMultiClick();
   }
 
   void DoubleClickIcon(unsigned int button) {
@@ -98,7 +93,7 @@ TEST_F(MinimizeRestoreTest, OnAShownWindowASingleClickDoesNothingAndADoubleClick
   const XWindow other = OpenForeignWindow();
   const auto [x, y] = CentreOf(icon_);
   input_.Click(x, y, 1);
-  Pump(kPastMultiClick);
+  PausePastMultiClick();
   EXPECT_EQ(windows_.ActiveWindow(), other);
   EXPECT_EQ(TopWindow(), other);
 
@@ -120,7 +115,7 @@ TEST_F(MinimizeRestoreTest, SingleClicksPressesReleasesAndMovesOnTheIconDoNothin
       {"two clicks too far apart for a double-click",
        [](XInput& in, int x, int y) {
          in.Click(x, y, 1);
-         Pump(kPastMultiClick);
+         PausePastMultiClick();
          in.Click(x, y, 1);
        }},
       {"a press dragged off the icon and released there",
@@ -142,7 +137,7 @@ TEST_F(MinimizeRestoreTest, SingleClicksPressesReleasesAndMovesOnTheIconDoNothin
     SCOPED_TRACE(fidget.name);
     fidget.act(input_, x, y);
     input_.MoveTo(kAside.first, kAside.second);
-    Pump(kPastMultiClick);
+    PausePastMultiClick();
     EXPECT_TRUE(IsWithdrawn(program_.window));
     EXPECT_EQ(MappedWindows(pid_), std::set<XWindow>{icon_}) << "a window or menu opened";
   }

@@ -62,10 +62,10 @@ TEST_F(NavigationTest, BackAndForwardMoveThroughTheMainPaneHistory) {
   FollowLinkToRates();
   ClickOn(*Form1->Image1);
   EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  Pump(600ms);
+  PausePastMultiClick();
   ClickOn(*Form1->Image2);
   EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url(kOtherPath), 10s));
-  Pump(600ms);
+  PausePastMultiClick();
   ClickOn(*Form1->Image2);  // Nothing further forward.
   Pump(500ms);
   EXPECT_EQ(UriOf(MainView()), site_.Url(kOtherPath));
@@ -77,7 +77,7 @@ TEST_F(NavigationTest, HomeIsAlwaysAFreshNavigation) {
   ClickOn(*Form1->Image3);  // Home while home is shown asks for it again.
   EXPECT_TRUE(site_.WaitForRequests(kHomePath, 2, 10s));
   EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  Pump(600ms);
+  PausePastMultiClick();
 
   FollowLinkToRates();
   ClickOn(*Form1->Image3);

@@ -53,8 +53,7 @@ TEST_P(PictureClickTest, OnlyAPressAndReleaseOverThePictureIsAClick) {
     counter.disconnect();
     EXPECT_EQ(clicks, gesture.expectedClicks)
         << gtk_buildable_get_name(GTK_BUILDABLE(picture->gobj()));
-    // Keep the next gesture from joining this one in a double-click.
-    Pump(600ms);
+    PausePastMultiClick();
   }
 }
 
