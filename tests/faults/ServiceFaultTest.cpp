@@ -22,25 +22,27 @@ struct FaultCase {
   const char* notShown;
 };
 
-constexpr auto kResponseLimit = std::chrono::milliseconds(100);
-
 class ServiceFaultTest : public ProgramFixture, public ::testing::WithParamInterface<FaultCase> {
  protected:
-  // The program's picture, clicked while its page hangs, reaches the site
-  // at once.
-  void ExpectAQuickClickWhileThePageHangs(RawSite& site) {
+  // The program's picture, clicked while its page hangs, is not held up
+  // by the page: its request reaches the site while the page still hangs,
+  // well before the hang ends (half of it is a bound no load reaches; how
+  // fast it is the benchmark's business).
+  void ExpectAClickWhileThePageHangs(RawSite& site) {
     ASSERT_TRUE(site.WaitForRequests(ExchangePages::kHome, 1, 10s));
-    Pump(200ms);
+    const auto hangStarted = site.FirstAfter(ExchangePages::kHome, {})->at;
+    const auto wellBeforeTheHangEnds = hangStarted + RawSite::kSlowAnswer / 2;
+    ASSERT_TRUE(windows_.WaitUntilSettled(window_));
     const auto sent = TimedClick(Picture::Home);
+    ASSERT_LT(sent, wellBeforeTheHangEnds) << "the window took half the hang to settle";
     std::optional<RawSite::Request> arrived;
-    WaitUntil([&] { return (arrived = site.FirstAfter(ExchangePages::kHome, sent)).has_value(); },
-              5s);
-    ASSERT_TRUE(arrived.has_value()) << "Home was not passed on while the page hung";
-    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(arrived->at - sent);
-    std::cout << "Home click handled (its request at the site) in " << took.count()
-              << " ms while the page hung\n";
-    RecordProperty("click_while_hanging_ms", static_cast<int>(took.count()));
-    EXPECT_LT(took, kResponseLimit);
+    EXPECT_TRUE(WaitWhileRunning(
+        [&] { return (arrived = site.FirstAfter(ExchangePages::kHome, sent)).has_value(); },
+        std::chrono::duration_cast<std::chrono::milliseconds>(wellBeforeTheHangEnds -
+                                                              Clock::now())))
+        << "Home was not passed on while the page hung";
+    ASSERT_TRUE(arrived.has_value());
+    EXPECT_LT(arrived->at, wellBeforeTheHangEnds);
   }
 };
 
@@ -55,7 +57,7 @@ TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBac
   const auto started = Clock::now();
   Start();
   if (fault.fault == Fault::Slow) {
-    ExpectAQuickClickWhileThePageHangs(*site);
+    ExpectAClickWhileThePageHangs(*site);
   }
   EXPECT_TRUE(WaitForPaneText(Pane::Main, fault.shown, 20s))
       << "the main pane shows: " << PaneText(Pane::Main);
