@@ -97,7 +97,7 @@ class PopupTest : public FormFixture, public ::testing::WithParamInterface<Popup
   // has the page's address while it still shows an empty first document.)
   platform::PopupWindow* WaitForPopup() {
     platform::PopupWindow* found = nullptr;
-    WaitUntil(
+    const bool loaded = WaitUntil(
         [&] {
           for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
             auto* popup = dynamic_cast<platform::PopupWindow*>(window);
@@ -110,7 +110,7 @@ class PopupTest : public FormFixture, public ::testing::WithParamInterface<Popup
           return found != nullptr;
         },
         10s);
-    return found;
+    return loaded ? found : nullptr;
   }
 
   std::vector<XWindow> OurClients() const { return windows_.ClientsOf(getpid()); }

@@ -40,13 +40,14 @@ class ClickStormTest : public ProgramFixture {
   static Clock::time_point LastRequestOnceQuiet(const RawSite& site) {
     constexpr auto kQuiet = std::chrono::milliseconds(2000);
     Clock::time_point last{};
-    WaitUntil(
+    const bool quiet = WaitUntil(
         [&] {
           const auto requests = site.Requests();
           last = requests.empty() ? Clock::time_point{} : requests.back().at;
           return Clock::now() - last > kQuiet;
         },
         60s);
+    EXPECT_TRUE(quiet) << "the program went on asking for pages for a minute";
     return last;
   }
 };

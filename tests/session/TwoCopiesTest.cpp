@@ -64,7 +64,7 @@ class TwoCopiesTest : public ProgramFixture {
   // The login the copy's main pane shows, once it shows one.
   std::string LoginShownBy(int pid) {
     std::string login;
-    WaitUntil(
+    const bool shown = WaitUntil(
         [&] {
           const auto documents = reader_.Documents(pid, kCaption);
           if (!documents || documents->empty()) {
@@ -78,7 +78,7 @@ class TwoCopiesTest : public ProgramFixture {
           return !login.empty();
         },
         15s);
-    return login;
+    return shown ? login : "";
   }
 };
 

@@ -83,9 +83,10 @@ class ProgramFixture : public ::testing::Test {
   // What the pane shows, as a screen reader reads it; empty when the pane
   // cannot be read just now.
   std::string PaneText(Pane pane) const;
-  bool WaitForPaneText(Pane pane, const std::string& part, std::chrono::milliseconds timeout) const;
+  [[nodiscard]] bool WaitForPaneText(Pane pane, const std::string& part,
+                                     std::chrono::milliseconds timeout) const;
   // Waits for the page NAME to be shown once more than it was before.
-  bool WaitForShown(const RawSite& site, const std::string& page, int before) const;
+  [[nodiscard]] bool WaitForShown(const RawSite& site, const std::string& page, int before) const;
   // Home, a link in the page, Back, Forward and Refresh each show the page
   // they should in the main pane; prints how long Home took, after `when`.
   void ExpectAllFourPicturesWork(const RawSite& site, const std::string& when);

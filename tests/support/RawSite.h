@@ -65,7 +65,8 @@ class RawSite {
   std::vector<Request> Requests() const;
   int CountOf(const std::string& path) const;
   // Runs the test's main loop until the path was asked for count times.
-  bool WaitForRequests(const std::string& path, int count, std::chrono::milliseconds timeout) const;
+  [[nodiscard]] bool WaitForRequests(const std::string& path, int count,
+                                     std::chrono::milliseconds timeout) const;
   // The first request for the path made at or after the moment.
   std::optional<Request> FirstAfter(const std::string& path, Clock::time_point moment) const;
 

@@ -53,7 +53,8 @@ class TestSite {
 
   const std::vector<Request>& Requests() const { return requests_; }
   int CountOf(const std::string& path) const;
-  bool WaitForRequests(const std::string& path, int count, std::chrono::milliseconds timeout);
+  [[nodiscard]] bool WaitForRequests(const std::string& path, int count,
+                                     std::chrono::milliseconds timeout);
   void ClearRequests() { requests_.clear(); }
 
   int Port() const { return port_; }

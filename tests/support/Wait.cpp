@@ -4,7 +4,9 @@
 
 namespace testing_support {
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+namespace {
+
+bool RunLoopUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   bool timedOut = false;
   // A timer wakes the loop so that a condition on something outside it
@@ -22,9 +24,16 @@ bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds
   return !timedOut;
 }
 
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+  return RunLoopUntil(condition, timeout);
+}
+
 void Pump(std::chrono::milliseconds duration) {
   const auto deadline = std::chrono::steady_clock::now() + duration;
-  WaitUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, duration + 1s);
+  // The deadline is the condition: its outcome says nothing.
+  RunLoopUntil([&] { return std::chrono::steady_clock::now() >= deadline; }, duration + 1s);
 }
 
 }  // namespace testing_support

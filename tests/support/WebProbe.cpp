@@ -46,7 +46,9 @@ std::optional<std::string> Evaluate(WebKitWebView* view, const std::string& scri
         (*shared)->done = true;
       },
       new std::shared_ptr<Evaluation>(evaluation));
-  WaitUntil([&] { return evaluation->done; }, timeout);
+  if (!WaitUntil([&] { return evaluation->done; }, timeout)) {
+    return std::nullopt;  // No answer in time: as good as none.
+  }
   return evaluation->result;
 }
 

@@ -11,7 +11,8 @@ namespace testing_support {
 // Looks into a web view the way a test needs: what it shows and whether it
 // has finished loading it.
 std::string UriOf(WebKitWebView* view);
-bool WaitForLoaded(WebKitWebView* view, const std::string& uri, std::chrono::milliseconds timeout);
+[[nodiscard]] bool WaitForLoaded(WebKitWebView* view, const std::string& uri,
+                                 std::chrono::milliseconds timeout);
 // Runs a script in the page and gives its result as text; nothing when the
 // script fails or the time runs out.
 std::optional<std::string> Evaluate(WebKitWebView* view, const std::string& script,

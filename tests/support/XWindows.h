@@ -57,8 +57,8 @@ class XWindows {
 
   // Runs the main loop until the process has a client window with that
   // title; gives up at once when the process has ended.
-  std::optional<XWindow> WaitForClient(int pid, const std::string& title,
-                                       std::chrono::milliseconds timeout) const;
+  [[nodiscard]] std::optional<XWindow> WaitForClient(int pid, const std::string& title,
+                                                     std::chrono::milliseconds timeout) const;
 
   // A property's 32-bit items (Xlib hands them over as longs); type 0 takes
   // any type.

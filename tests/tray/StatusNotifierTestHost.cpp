@@ -109,7 +109,9 @@ std::optional<StatusNotifierTestHost::Item> StatusNotifierTestHost::ItemOf(int p
 std::optional<StatusNotifierTestHost::Item> StatusNotifierTestHost::WaitForItemOf(
     int pid, std::chrono::milliseconds timeout) const {
   std::optional<Item> item;
-  WaitUntil([&] { return (item = ItemOf(pid)).has_value(); }, timeout);
+  if (!WaitUntil([&] { return (item = ItemOf(pid)).has_value(); }, timeout)) {
+    return std::nullopt;
+  }
   return item;
 }
 

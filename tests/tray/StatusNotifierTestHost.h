@@ -39,7 +39,7 @@ class StatusNotifierTestHost {
   std::vector<std::string> RegisteredItems() const;
   // The registered item served by the process, if any.
   std::optional<Item> ItemOf(int pid) const;
-  std::optional<Item> WaitForItemOf(int pid, std::chrono::milliseconds timeout) const;
+  [[nodiscard]] std::optional<Item> WaitForItemOf(int pid, std::chrono::milliseconds timeout) const;
 
   // An item's property, or nothing with the reason in *error.
   Variant Property(const Item& item, const char* name, std::string* error = nullptr) const;
