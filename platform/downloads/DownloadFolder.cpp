@@ -85,7 +85,7 @@ std::filesystem::path DownloadFolder::CreateTemporaryFile(const std::string& sug
   }
   const std::string name = SafeName(suggestedName);
   for (int number = 0; number <= kMaxNumber; ++number) {
-    const auto candidate = path_ / (Numbered(name, number) + kTemporarySuffix);
+    auto candidate = path_ / (Numbered(name, number) + kTemporarySuffix);
     // Only the name is claimed here; the engine writes the file.
     const UniqueFd claimed(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (claimed.IsOpen()) {
@@ -102,7 +102,7 @@ std::filesystem::path DownloadFolder::Keep(const std::filesystem::path& temporar
                                            const std::string& suggestedName) const {
   const std::string name = SafeName(suggestedName);
   for (int number = 0; number <= kMaxNumber; ++number) {
-    const auto candidate = path_ / Numbered(name, number);
+    auto candidate = path_ / Numbered(name, number);
     const int error = MoveWithoutReplacing(temporary, candidate);
     if (error == 0) {
       return candidate;

@@ -177,14 +177,28 @@ GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const gchar*, cons
 }
 
 GVariant* StatusNotifierItem::Property(const std::string& name) const {
-  if (name == "Category") return g_variant_new_string("ApplicationStatus");
-  if (name == "Id") return g_variant_new_string(look_.id.c_str());
-  if (name == "Title") return g_variant_new_string(look_.title.c_str());
-  if (name == "Status") return g_variant_new_string("Active");
+  if (name == "Category") {
+    return g_variant_new_string("ApplicationStatus");
+  }
+  if (name == "Id") {
+    return g_variant_new_string(look_.id.c_str());
+  }
+  if (name == "Title") {
+    return g_variant_new_string(look_.title.c_str());
+  }
+  if (name == "Status") {
+    return g_variant_new_string("Active");
+  }
   // 0: the item stands for no window in particular.
-  if (name == "WindowId") return g_variant_new_int32(0);
-  if (name == "IconPixmap") return g_variant_ref(iconPixmaps_.get());
-  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") return NoPixmaps();
+  if (name == "WindowId") {
+    return g_variant_new_int32(0);
+  }
+  if (name == "IconPixmap") {
+    return g_variant_ref(iconPixmaps_.get());
+  }
+  if (name == "OverlayIconPixmap" || name == "AttentionIconPixmap") {
+    return NoPixmaps();
+  }
   // No names of themed icons: the pixmaps are the icon.
   if (name == "IconName" || name == "OverlayIconName" || name == "AttentionIconName" ||
       name == "AttentionMovieName") {
@@ -193,7 +207,9 @@ GVariant* StatusNotifierItem::Property(const std::string& name) const {
   if (name == "ToolTip") {
     return g_variant_new("(s@a(iiay)ss)", "", NoPixmaps(), look_.tooltip.c_str(), "");
   }
-  if (name == "ItemIsMenu") return g_variant_new_boolean(FALSE);
+  if (name == "ItemIsMenu") {
+    return g_variant_new_boolean(FALSE);
+  }
   return nullptr;
 }
 
