@@ -30,6 +30,8 @@ test_packages=(
   at-spi2-core libatspi2.0-dev libsqlite3-dev
   # Installation and packaging checks.
   desktop-file-utils appstream dpkg-dev file
+  # The style checks.
+  clang-format clang-tidy git
 )
 
 case "${1:-}" in
