@@ -37,15 +37,29 @@ for _ in $(seq 100); do
   [ -s "$workdir/bus" ] && break
   sleep 0.1
 done
+if [ ! -s "$workdir/bus" ]; then
+  echo "The session bus did not start:" >&2
+  cat "$workdir/dbus.log" >&2
+  exit 1
+fi
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$workdir/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
 openbox --sm-disable >"$workdir/openbox.log" 2>&1 &
 pids+=($!)
+wm_up=false
 for _ in $(seq 100); do
-  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+  if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    wm_up=true
+    break
+  fi
   sleep 0.1
 done
+if ! $wm_up; then
+  echo "The window manager (openbox) did not start:" >&2
+  cat "$workdir/openbox.log" >&2
+  exit 1
+fi
 
 echo "test display $DISPLAY, session bus $DBUS_SESSION_BUS_ADDRESS"
 "$@"
