@@ -1,0 +1,178 @@
+// Two copies close while their pages still write into the session: each
+// gives up its part of the session (the lock, the private folder) only once
+// the engine's processes have let go of it, and the next copy finds the
+// session whole.
+#include "Processes.h"
+#include "ProgramProcess.h"
+#include "ScreenReader.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "TrayHost.h"
+#include "Wait.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kEngineNames[] = {"WebKitWebProces", "WebKitNetworkPr", "bwrap",
+                                        "xdg-dbus-proxy"};
+
+// Both pages write web storage and a cookie every few milliseconds, and show
+// how often they wrote before this visit.
+constexpr const char* kWritingPage = R"(<title>Exchange</title>
+<p id="kept">kept: <span id="count"></span></p>
+<script>
+  const before = Number(localStorage.getItem('writes') || 0);
+  document.getElementById('count').textContent = String(before);
+  let writes = before;
+  setInterval(() => {
+    writes += 1;
+    localStorage.setItem('writes', String(writes));
+    localStorage.setItem('ballast' + (writes % 50), 'x'.repeat(2000));
+    document.cookie = 'writes=' + writes + '; Max-Age=86400; Path=/';
+  }, 2);
+</script>)";
+
+std::vector<int> EnginePidsOf(int pid) {
+  std::vector<int> pids;
+  for (const auto& process : DescendantsOf(pid)) {
+    for (const char* name : kEngineNames) {
+      if (process.name == name) {
+        pids.push_back(process.pid);
+      }
+    }
+  }
+  return pids;
+}
+
+std::string Alive(const std::vector<int>& pids) {
+  std::string alive;
+  for (const int pid : pids) {
+    if (IsAlive(pid)) {
+      alive += " " + std::to_string(pid);
+    }
+  }
+  return alive;
+}
+
+// Whether nobody holds the session lock now; takes it only for a moment.
+bool LockIsFree(const fs::path& lock) {
+  const int fd = open(lock.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+  close(fd);  // Drops the lock again at once.
+  return free;
+}
+
+std::set<fs::path> PrivateFolders(const fs::path& temporary) {
+  std::set<fs::path> folders;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(temporary, error)) {
+    if (entry.path().filename().string().starts_with("zolvat-x-change-")) {
+      folders.insert(entry.path());
+    }
+  }
+  return folders;
+}
+
+class SessionEndTest : public ::testing::Test {
+ protected:
+  SessionEndTest() {
+    site_.Page("/obm/", kWritingPage);
+    site_.Page("/obm/1.htm", kWritingPage);
+    fs::create_directories(temporary_);
+  }
+
+  std::map<std::string, std::string> Environment() const {
+    return {{"TMPDIR", temporary_.string()}};
+  }
+
+  // Closes the copy's window and watches, every millisecond until it has
+  // ended, that `givenUp` does not hold while an engine process still runs.
+  void CloseWatching(ProgramProcess& copy, XWindow window, const std::function<bool()>& givenUp,
+                     const char* what) {
+    const std::vector<int> engine = EnginePidsOf(copy.Pid());
+    ASSERT_FALSE(engine.empty()) << "the copy started no engine process";
+    // Let the pages write for a while first.
+    Pump(300ms);
+    windows_.Close(window);
+    bool sawGivenUp = false;
+    while (!copy.HasExited()) {
+      if (givenUp()) {
+        sawGivenUp = true;
+        const std::string alive = Alive(engine);
+        ASSERT_TRUE(alive.empty())
+            << what << " while the engine's processes" << alive << " still ran";
+      }
+      Pump(1ms);
+    }
+    EXPECT_EQ(copy.WaitForExit(1s), 0) << copy.StandardError();
+    EXPECT_TRUE(Alive(engine).empty()) << "engine processes outlived the copy:" << Alive(engine);
+    EXPECT_TRUE(givenUp() || sawGivenUp) << what << " not at all";
+  }
+
+  TrayHost tray_{TrayHost::Kind::XEmbed};
+  TestSite site_;
+  TempFolder home_;
+  fs::path temporary_ = home_.Path() / "tmp";
+  fs::path lock_ = home_.Path() / ".local/share/zolvat-x-change/session.lock";
+  XWindows windows_;
+};
+
+TEST_F(SessionEndTest, EachCopyGivesUpItsSessionOnlyOnceTheEngineHasLetGo) {
+  {
+    ProgramProcess first(home_.Path(), Environment());
+    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
+    ASSERT_TRUE(firstWindow) << first.StandardError();
+    ProgramProcess second(home_.Path(), Environment());
+    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
+    ASSERT_TRUE(secondWindow) << second.StandardError();
+    ASSERT_TRUE(site_.WaitForRequests("/obm/", 2, 10s));
+    const auto privateFolders = PrivateFolders(temporary_);
+    ASSERT_EQ(privateFolders.size(), 1u) << "the second copy made no private session folder";
+    const fs::path secondsFolder = *privateFolders.begin();
+
+    CloseWatching(
+        second, *secondWindow, [&] { return !fs::exists(secondsFolder); },
+        "the second copy's private folder was removed");
+    CloseWatching(
+        first, *firstWindow, [&] { return LockIsFree(lock_); }, "the session lock was given up");
+  }
+
+  // The next copy claims the shared folders and finds what the first wrote.
+  ProgramProcess next(home_.Path(), Environment());
+  const auto nextWindow = windows_.WaitForClient(next.Pid(), kCaption, 20s);
+  ASSERT_TRUE(nextWindow) << next.StandardError();
+  EXPECT_TRUE(PrivateFolders(temporary_).empty()) << "the next copy did not get the session";
+  ScreenReader reader;
+  std::string shown;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const auto documents = reader.Documents(next.Pid(), kCaption);
+        shown = documents && !documents->empty() ? documents->front() : "";
+        return shown.find("kept: ") != std::string::npos &&
+               shown.find("kept: 0") == std::string::npos;
+      },
+      15s))
+      << "the next copy's page shows: " << shown;
+  windows_.Close(*nextWindow);
+  EXPECT_EQ(next.WaitForExit(10s), 0) << next.StandardError();
+}
+
+}  // namespace
+}  // namespace testing_support
