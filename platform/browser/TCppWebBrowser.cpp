@@ -39,6 +39,7 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
   pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
   view->show();
   policy_ = std::make_unique<ViewPolicy>(view_.get(), popups_);
+  firstPage_ = std::make_unique<FirstPageGate>(view_.get());
 }
 
 TCppWebBrowser::~TCppWebBrowser() {

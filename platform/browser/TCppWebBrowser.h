@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/FirstPageGate.h"
 #include "platform/browser/PopupWindows.h"
 #include "platform/browser/ViewPolicy.h"
 #include "platform/browser/WebSession.h"
@@ -45,6 +46,7 @@ class TCppWebBrowser : public Gtk::Box {
   GObjectPtr<WebKitWebView> view_;
   PopupWindows popups_;
   std::unique_ptr<ViewPolicy> policy_;
+  std::unique_ptr<FirstPageGate> firstPage_;
 };
 
 }  // namespace platform
