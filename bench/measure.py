@@ -2,10 +2,11 @@
 """Start-up, memory and idle-CPU figures of the program beside the floor.
 
 Serves the loopback copy of the site, starts the program, the floor and a
-plain two-pane program in turn, each with a home of its own, and reads what
-the X server, the site's request log and /proc say about them. Prints every
-run, the medians and the ratios of the program, and of the plain two-pane
-program, to the floor. It measures; it passes or fails nothing.
+plain two-pane program in turn, each with a home of its own, warm and cold,
+and reads what the X server, the site's request log and /proc say about them.
+Prints every run, the medians with their spread, the ratios of the program,
+and of the plain two-pane program, to the floor, and each target with its
+figure and whether it holds. It measures; it fails nothing.
 Runs on a display of its own: see run-bench.sh.
 """
 
@@ -15,6 +16,7 @@ import collections
 import ctypes
 import ctypes.util
 import http.server
+import math
 import os
 import shutil
 import signal
@@ -33,10 +35,19 @@ LOWER_PATH = "/obm/1.htm"
 # The pages ask for this from their load handler (see pages/obm/).
 BEACON_PATH = "/bench/loaded"
 
-# Targets of the program against the floor.
-LOAD_RATIO_TARGET = 0.9
-MEMORY_RATIO_TARGET = 1.0
-IDLE_CPU_TARGET_MS = 20.0
+# Targets of the program: ratios to the floor, except where said.
+LOAD_WARM_TARGET = 1.0
+LOAD_COLD_TARGET = 1.1
+MAPPED_WARM_TARGET = 1.1
+# The slowest warm load against the median of the program's own warm loads,
+# judged over at least this many runs: a stall shows as the slowest.
+STALL_TARGET = 1.25
+STALL_RUNS = 20
+MEMORY_TARGET = 0.85
+IDLE_CPU_TARGET_MS = 5.0
+
+# What bench/main-probe.cpp writes to standard error when main is reached.
+MAIN_PROBE_MARK = b"zolvat-bench-main-probe: main reached at "
 
 POLL_SECONDS = 0.005
 
@@ -326,6 +337,70 @@ def read_through(paths):
             continue  # In an earlier run's home, gone with it.
 
 
+def drop_from_cache(paths):
+    """Drops the cached pages of every file that no process maps: the kernel
+    keeps the pages that some process has mapped (POSIX_FADV_DONTNEED leaves
+    them alone), so a library that other programs on the machine use now
+    stays in memory. Reading a file is all the advice needs, not root."""
+    for path in paths:
+        try:
+            fd = os.open(path, os.O_RDONLY | os.O_CLOEXEC)
+        except OSError:
+            continue  # In an earlier run's home, gone with it.
+        try:
+            os.posix_fadvise(fd, 0, 0, os.POSIX_FADV_DONTNEED)
+        finally:
+            os.close(fd)
+
+
+class PageCache:
+    """Tells how much of a file is in the page cache, from mincore(2) on a
+    mapping of it that is never touched."""
+
+    PROT_READ = 1
+    MAP_SHARED = 1
+    MAP_FAILED = ctypes.c_void_p(-1).value
+
+    def __init__(self):
+        libc = self.libc = ctypes.CDLL(None, use_errno=True)
+        libc.mmap.restype = ctypes.c_void_p
+        libc.mmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_int, ctypes.c_int,
+                              ctypes.c_int, ctypes.c_long]
+        libc.munmap.argtypes = [ctypes.c_void_p, ctypes.c_size_t]
+        libc.mincore.argtypes = [ctypes.c_void_p, ctypes.c_size_t,
+                                 ctypes.POINTER(ctypes.c_ubyte)]
+        self.page = os.sysconf("SC_PAGE_SIZE")
+
+    def cached_bytes(self, paths):
+        total = 0
+        for path in paths:
+            try:
+                fd = os.open(path, os.O_RDONLY | os.O_CLOEXEC)
+            except OSError:
+                continue  # Gone with an earlier run's home: nothing cached.
+            try:
+                total += self.file_cached_bytes(fd)
+            finally:
+                os.close(fd)
+        return total
+
+    def file_cached_bytes(self, fd):
+        size = os.fstat(fd).st_size
+        if size == 0:
+            return 0
+        address = self.libc.mmap(None, size, self.PROT_READ, self.MAP_SHARED, fd, 0)
+        if address in (None, self.MAP_FAILED):
+            return 0  # Not a file that can be mapped: nothing to count.
+        try:
+            pages = (size + self.page - 1) // self.page
+            resident = (ctypes.c_ubyte * pages)()
+            if self.libc.mincore(address, size, resident) != 0:
+                return 0
+            return sum(flag & 1 for flag in resident) * self.page
+        finally:
+            self.libc.munmap(address, size)
+
+
 def command_name(pid):
     return read_or_empty(f"/proc/{pid}/comm").strip() or "?"
 
@@ -349,12 +424,17 @@ def thread_cpu_ns(pids):
 @dataclass
 class Run:
     kind: str
+    cold: bool = False
+    main_ms: float = float("nan")
     requested_ms: float = float("nan")
     loaded_ms: float = float("nan")
     mapped_ms: float = float("nan")
     pss_mib: float = float("nan")
     idle_cpu_ms: float = float("nan")
     system_pss_mib: float = float("nan")
+    # How much of the files the tree mapped last time was in the page cache
+    # when the run started.
+    cached_mib: float = float("nan")
     processes: dict = field(default_factory=dict)
 
 
@@ -377,6 +457,7 @@ class Bench:
         # after about a minute); the subject that runs least often would
         # then start cold and the others warm.
         self.files = collections.defaultdict(set)
+        self.page_cache = PageCache()
 
     @staticmethod
     def fresh_environment(home):
@@ -389,22 +470,39 @@ class Bench:
             env[name] = str(path)
         return env
 
-    def run(self, subject, number):
-        result = Run(subject.kind)
+    def run(self, subject, number, cold=False, full=True):
+        """One start of the subject. Warm: the files its tree mapped last
+        time are read first; cold: the unmapped cached pages of every file any
+        subject's tree mapped are dropped first. Memory and idle CPU are
+        measured only in a full run."""
+        result = Run(subject.kind, cold)
         home = tempfile.mkdtemp(prefix=f"zolvat-bench-{subject.kind}-")
-        log = open(self.logs / f"{subject.kind}-{number}.log", "wb")
+        log_path = self.logs / f"{subject.kind}-{'cold-' if cold else ''}{number}.log"
+        log = open(log_path, "wb")
         self.site.reset()
-        read_through(self.files[subject.kind])
+        if cold:
+            files = set().union(*self.files.values())
+            drop_from_cache(files)
+        else:
+            files = self.files[subject.kind]
+            read_through(files)
+        result.cached_mib = self.page_cache.cached_bytes(files) / (1 << 20)
+        environment = self.fresh_environment(home)
+        if self.args.main_probe:
+            environment["LD_PRELOAD"] = self.args.main_probe
         start = time.monotonic()
-        process = subprocess.Popen(subject.argv, env=self.fresh_environment(home),
+        process = subprocess.Popen(subject.argv, env=environment,
                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log)
         try:
             self.watch_start(process, subject, start, result)
-            self.measure_idle(process, start + result.loaded_ms / 1000, result)
+            self.files[result.kind].update(mapped_files(process_tree(process.pid)))
+            if full:
+                self.measure_idle(process, start + result.loaded_ms / 1000, result)
         finally:
             self.stop(process)
             log.close()
             shutil.rmtree(home, ignore_errors=True)
+        result.main_ms = main_reached_ms(log_path, start)
         return result
 
     def watch_start(self, process, subject, start, result):
@@ -437,7 +535,7 @@ class Bench:
             events += [(mapped, "window mapped")]
             events += [(t, f"GET {page}") for t, page in zip(requests, subject.pages)]
             events += [(t, f"loaded {page}") for t, page in zip(loads, subject.pages)]
-            print_timeline(subject.kind, start, events)
+            print_timeline(subject.kind + (" cold" if result.cold else ""), start, events)
 
     def measure_idle(self, process, loaded, result):
         time.sleep(max(0.0, loaded + self.args.settle - time.monotonic()))
@@ -476,51 +574,128 @@ class Bench:
                     pass  # It ended just now, as it should.
 
 
+def main_reached_ms(log_path, start):
+    """When the probe saw main reached, from the run's output."""
+    for line in Path(log_path).read_bytes().splitlines():
+        if line.startswith(MAIN_PROBE_MARK):
+            return (float(line[len(MAIN_PROBE_MARK):]) - start) * 1000
+    return float("nan")
+
+
 def print_timeline(kind, start, events):
     for t, what in sorted(events):
         print(f"  {kind} {(t - start) * 1000:7.1f} ms  {what}", file=sys.stderr)
 
 
+def values(runs, name):
+    return [v for v in (getattr(run, name) for run in runs) if not math.isnan(v)]
+
+
 def median(runs, name):
-    return statistics.median(getattr(run, name) for run in runs)
+    found = values(runs, name)
+    return statistics.median(found) if found else float("nan")
 
 
 def print_runs(runs):
-    print(f"{'run':>3}  {'kind':<8}{'requested':>11}{'loaded':>9}{'mapped':>9}"
-          f"{'PSS':>9}{'sys PSS':>9}{'idle CPU':>10}  processes (PSS MiB)")
-    print(f"{'':>3}  {'':<8}{'ms':>11}{'ms':>9}{'ms':>9}{'MiB':>9}{'MiB':>9}{'ms/10 s':>10}")
+    print(f"{'run':>3}  {'kind':<9}{'mode':<6}{'cached':>8}{'main':>7}{'requested':>11}"
+          f"{'loaded':>8}{'mapped':>8}{'PSS':>8}{'sys PSS':>9}{'idle CPU':>10}"
+          f"  processes (PSS MiB)")
+    print(f"{'':>3}  {'':<9}{'':<6}{'MiB':>8}{'ms':>7}{'ms':>11}{'ms':>8}{'ms':>8}"
+          f"{'MiB':>8}{'MiB':>9}{'ms/10 s':>10}")
     for number, run in runs:
         detail = ", ".join(f"{name} {kib / 1024:.1f}"
                            for name, kib in sorted(run.processes.items(), key=lambda i: -i[1]))
-        print(f"{number:>3}  {run.kind:<8}{run.requested_ms:>11.0f}{run.loaded_ms:>9.0f}"
-              f"{run.mapped_ms:>9.0f}{run.pss_mib:>9.1f}{run.system_pss_mib:>9.1f}"
-              f"{run.idle_cpu_ms:>10.1f}  {detail}")
+        print(f"{number:>3}  {run.kind:<9}{'cold' if run.cold else 'warm':<6}"
+              f"{run.cached_mib:>8.0f}{run.main_ms:>7.0f}{run.requested_ms:>11.0f}"
+              f"{run.loaded_ms:>8.0f}{run.mapped_ms:>8.0f}{run.pss_mib:>8.1f}"
+              f"{run.system_pss_mib:>9.1f}{run.idle_cpu_ms:>10.1f}  {detail}")
 
 
-def print_summary(floor, program, two_panes):
+def spread(runs, name, digits):
+    """The median with the interquartile range, or the whole range when
+    there are too few runs for quartiles."""
+    found = values(runs, name)
+    if not found:
+        return "-"
+    low, high = min(found), max(found)
+    if len(found) >= 4:
+        low, _, high = statistics.quantiles(found, n=4)
+    return f"{statistics.median(found):.{digits}f} ({low:.{digits}f}-{high:.{digits}f})"
+
+
+def ratio(program, floor, name):
+    p, f = median(program, name), median(floor, name)
+    return p / f if f else float("nan")
+
+
+SUMMARY_ROWS = [
+    ("files in the page cache (MiB)", "cached_mib", 0),
+    ("exec to main (ms)", "main_ms", 0),
+    ("exec to pages requested (ms)", "requested_ms", 0),
+    ("exec to pages loaded (ms)", "loaded_ms", 0),
+    ("exec to window mapped (ms)", "mapped_ms", 0),
+    ("PSS of the process tree (MiB)", "pss_mib", 1),
+    ("  the same, shared system-wide (MiB)", "system_pss_mib", 1),
+    ("idle CPU (ms per 10 s)", "idle_cpu_ms", 1),
+]
+
+
+def print_summary(title, by_kind):
+    """Medians with their spread, and each subject's ratio to the floor."""
+    kinds = [k for k in ("floor", "program", "two-pane") if by_kind.get(k)]
+    counts = ", ".join(f"{kind} {len(by_kind[kind])}" for kind in kinds)
     print()
-    print(f"medians of {len(program)} runs each{'':<9}{'floor':>10}{'program':>10}"
-          f"{'ratio':>8}{'two-pane':>10}{'ratio':>8}  target (program)")
-    rows = [
-        ("exec to pages requested (ms)", "requested_ms", None),
-        ("exec to pages loaded (ms)", "loaded_ms", LOAD_RATIO_TARGET),
-        ("exec to window mapped (ms)", "mapped_ms", None),
-        ("PSS of the process tree (MiB)", "pss_mib", MEMORY_RATIO_TARGET),
-        ("  the same, shared system-wide (MiB)", "system_pss_mib", None),
-        ("idle CPU (ms per 10 s)", "idle_cpu_ms", None),
-    ]
-    for label, name, target in rows:
-        f, p = median(floor, name), median(program, name)
-        ratio = p / f if f else float("nan")
-        reference = "" if not two_panes else (
-            f"{median(two_panes, name):>10.1f}{median(two_panes, name) / f if f else float('nan'):>8.2f}")
-        verdict = ""
-        if target is not None:
-            verdict = f"<= {target:.2f} x  {'met' if ratio <= target else 'NOT met'}"
-        elif name == "idle_cpu_ms":
-            verdict = (f"program < {IDLE_CPU_TARGET_MS:.0f} ms  "
-                       f"{'met' if p < IDLE_CPU_TARGET_MS else 'NOT met'}")
-        print(f"{label:<36}{f:>10.1f}{p:>10.1f}{ratio:>8.2f}{reference:>18}  {verdict}")
+    print(f"{title}: medians (interquartile range) of the runs ({counts})")
+    print(f"{'':<38}" + "".join(f"{kind:>26}{'x floor':>9}" for kind in kinds))
+    for label, name, digits in SUMMARY_ROWS:
+        if name in ("pss_mib", "system_pss_mib", "idle_cpu_ms") and not any(
+                values(by_kind[kind], name) for kind in kinds):
+            continue  # Cold runs measure start-up only.
+        cells = ""
+        for kind in kinds:
+            runs = by_kind[kind]
+            times = ratio(runs, by_kind["floor"], name) if "floor" in by_kind else float("nan")
+            cells += f"{spread(runs, name, digits):>26}{times:>9.2f}"
+        print(f"{label:<38}{cells}")
+
+
+def verdict(holds):
+    return "holds" if holds else "DOES NOT HOLD"
+
+
+def print_targets(warm, cold):
+    """Each target of the program with its figure and whether it holds."""
+    rows = []
+    floor, program = warm["floor"], warm["program"]
+    load = ratio(program, floor, "loaded_ms")
+    rows.append(("both pages loaded, warm", f"{load:.2f} x floor",
+                 f"<= {LOAD_WARM_TARGET:.2f} x", verdict(load <= LOAD_WARM_TARGET)))
+    if cold.get("floor") and cold.get("program"):
+        load = ratio(cold["program"], cold["floor"], "loaded_ms")
+        rows.append(("both pages loaded, cold", f"{load:.2f} x floor",
+                     f"<= {LOAD_COLD_TARGET:.2f} x", verdict(load <= LOAD_COLD_TARGET)))
+    else:
+        rows.append(("both pages loaded, cold", "-", f"<= {LOAD_COLD_TARGET:.2f} x",
+                     "not measured (--cold-runs)"))
+    mapped = ratio(program, floor, "mapped_ms")
+    rows.append(("window mapped, warm", f"{mapped:.2f} x floor",
+                 f"<= {MAPPED_WARM_TARGET:.2f} x", verdict(mapped <= MAPPED_WARM_TARGET)))
+    loads = values(program, "loaded_ms")
+    stall = max(loads) / statistics.median(loads)
+    rows.append((f"no stalls: slowest of {len(loads)} warm loads", f"{stall:.2f} x median",
+                 f"<= {STALL_TARGET:.2f} x",
+                 verdict(stall <= STALL_TARGET) if len(loads) >= STALL_RUNS
+                 else f"not judged (needs --runs {STALL_RUNS})"))
+    memory = ratio(program, floor, "pss_mib")
+    rows.append(("memory: PSS of the tree", f"{memory:.2f} x floor",
+                 f"<= {MEMORY_TARGET:.2f} x", verdict(memory <= MEMORY_TARGET)))
+    idle = median(program, "idle_cpu_ms")
+    rows.append(("idle CPU", f"{idle:.1f} ms per 10 s", f"< {IDLE_CPU_TARGET_MS:.0f} ms",
+                 verdict(idle < IDLE_CPU_TARGET_MS)))
+    print()
+    print(f"{'targets of the program':<38}{'figure':>18}{'target':>12}  verdict")
+    for label, figure, target, said in rows:
+        print(f"{label:<38}{figure:>18}{target:>12}  {said}")
 
 
 def parse_arguments():
@@ -530,9 +705,14 @@ def parse_arguments():
     parser.add_argument("--program", required=True, help="the built zolvat-x-change")
     parser.add_argument("--floor", required=True, help="the built zolvat-bench-floor")
     parser.add_argument("--two-panes", help="the built zolvat-bench-two-panes, for reference")
+    parser.add_argument("--main-probe",
+                        help="the built main probe library, to time exec to main")
     parser.add_argument("--pages", default=str(Path(__file__).parent / "pages"))
     parser.add_argument("--logs", default="bench-logs", help="folder for each run's output")
-    parser.add_argument("--runs", type=int, default=5, help="measured runs of each")
+    parser.add_argument("--runs", type=int, default=STALL_RUNS, help="warm runs of each")
+    parser.add_argument("--memory-runs", type=int, default=9,
+                        help="of the warm runs, how many also measure memory and idle CPU")
+    parser.add_argument("--cold-runs", type=int, default=9, help="cold runs of each")
     parser.add_argument("--warmup", type=int, default=1, help="unmeasured runs of each first")
     parser.add_argument("--settle", type=float, default=10.0,
                         help="seconds from the load to the memory reading")
@@ -543,8 +723,10 @@ def parse_arguments():
     parser.add_argument("--only", choices=("floor", "program", "two-pane"),
                         help="measure one of them")
     args = parser.parse_args()
-    if args.runs < 1:
-        parser.error("--runs must be at least 1")
+    if args.runs < 1 or args.memory_runs < 1 or args.cold_runs < 0:
+        parser.error("--runs and --memory-runs must be at least 1, --cold-runs at least 0")
+    if args.main_probe:
+        args.main_probe = str(Path(args.main_probe).resolve())
     return args
 
 
@@ -565,20 +747,31 @@ def main():
         bench = Bench(args, site, display)
         for number in range(args.warmup):
             for subject in subjects:
-                bench.run(subject, f"warmup{number + 1}")
+                bench.run(subject, f"warmup{number + 1}", full=False)
         runs = []
-        # Alternating spreads whatever else the machine does over both.
-        for number in range(1, args.runs + 1):
-            for subject in subjects:
-                run = bench.run(subject, number)
-                runs.append((number, run))
-                print(f"run {number} {run.kind}: loaded {run.loaded_ms:.0f} ms, "
-                      f"PSS {run.pss_mib:.1f} MiB", file=sys.stderr, flush=True)
+        # Alternating spreads whatever else the machine does over all of them.
+        for number in range(1, max(args.runs, args.cold_runs) + 1):
+            modes = ([False] if number <= args.runs else []) + (
+                [True] if number <= args.cold_runs else [])
+            for cold in modes:
+                for subject in subjects:
+                    run = bench.run(subject, number, cold, full=not cold and
+                                    number <= args.memory_runs)
+                    runs.append((number, run))
+                    print(f"run {number} {run.kind}{' cold' if cold else ''}: loaded "
+                          f"{run.loaded_ms:.0f} ms, PSS {run.pss_mib:.1f} MiB", file=sys.stderr,
+                          flush=True)
         print()
         print_runs(runs)
-        by_kind = {s.kind: [run for _, run in runs if run.kind == s.kind] for s in subjects}
-        if "floor" in by_kind and "program" in by_kind:
-            print_summary(by_kind["floor"], by_kind["program"], by_kind.get("two-pane"))
+        for title, cold in (("warm", False), ("cold", True)):
+            by_kind = {s.kind: [run for _, run in runs if run.kind == s.kind and run.cold == cold]
+                       for s in subjects}
+            if any(by_kind.values()):
+                print_summary(title, by_kind)
+        warm, cold = ({s.kind: [run for _, run in runs if run.kind == s.kind and run.cold == c]
+                       for s in subjects} for c in (False, True))
+        if warm.get("floor") and warm.get("program"):
+            print_targets(warm, cold)
 
 
 if __name__ == "__main__":

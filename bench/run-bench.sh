@@ -24,8 +24,9 @@ fi
 cmake -S . -B "$build" -DBUILD_TESTING=OFF -DZOLVAT_BUILD_BENCH=ON \
   -DZOLVAT_SITE_ORIGIN="http://127.0.0.1:$port" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target zolvat-x-change zolvat-bench-floor \
-  zolvat-bench-two-panes
+  zolvat-bench-two-panes zolvat-bench-main-probe
 exec bash scripts/with-test-display.sh python3 bench/measure.py --port "$port" \
   --program "$build/app/zolvat-x-change" --floor "$build/bench/zolvat-bench-floor" \
   --two-panes "$build/bench/zolvat-bench-two-panes" \
+  --main-probe "$build/bench/libzolvat-bench-main-probe.so" \
   --pages bench/pages --logs "$build/bench-logs" "$@"
