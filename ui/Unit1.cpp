@@ -55,7 +55,15 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
-  session.SessionDownloads().ShowAbove(*this);
+  KeepDownloadsBeside(session.SessionDownloads());
+}
+
+void TForm1::KeepDownloadsBeside(platform::Downloads& downloads) {
+  downloads.KeepBeside(*this);
+  // The window leaves for the tray by hiding and comes back by showing;
+  // the Downloads window goes and comes with it.
+  signal_hide().connect([&downloads] { downloads.TuckAway(); });
+  signal_show().connect([&downloads] { downloads.BringBack(); });
 }
 
 std::vector<GType> TForm1::DescribedTypes() { return {platform::TTrayIcon::DescriptionType()}; }

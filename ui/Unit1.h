@@ -55,6 +55,7 @@ class TForm1 : public platform::TForm {
  private:
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
+  void KeepDownloadsBeside(platform::Downloads& downloads);
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;

@@ -7,10 +7,13 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 
+#include <string>
+
 namespace platform {
 
 // How one download is doing: its file name, a progress bar with a button
-// that cancels it, and at the end where it was saved or why it failed.
+// that cancels it, and at the end where it was saved, with buttons that open
+// the file and its folder, or why it did not arrive.
 class DownloadRow : public Gtk::Box {
  public:
   explicit DownloadRow(Download& download);
@@ -19,13 +22,21 @@ class DownloadRow : public Gtk::Box {
 
   const Download& Shown() const { return download_; }
   Gtk::Button& CancelButton() { return cancel_; }
+  Gtk::Button& OpenButton() { return open_; }
+  Gtk::Button& FolderButton() { return folder_; }
+  const Gtk::Label& NameLabel() const { return name_; }
+  const Gtk::ProgressBar& Bar() const { return progress_; }
   std::string FileName() const { return name_.get_text(); }
   double Fraction() const { return progress_.get_fraction(); }
   std::string Status() const { return status_.get_text(); }
 
  private:
+  void Layout();
   void Update();
   std::string StatusText() const;
+  // The saved file, or the folder it is in, in the desktop's default
+  // application for it.
+  void OpenSaved(bool folder) const;
 
   Download& download_;
   Gtk::Label name_;
@@ -33,6 +44,9 @@ class DownloadRow : public Gtk::Box {
   Gtk::ProgressBar progress_;
   Gtk::Button cancel_;
   Gtk::Label status_;
+  Gtk::Box saved_{Gtk::ORIENTATION_HORIZONTAL, 6};
+  Gtk::Button open_;
+  Gtk::Button folder_;
 };
 
 }  // namespace platform

@@ -2,19 +2,59 @@
 
 #include "platform/form/UserTexts.h"
 
+#include <gdkmm/monitor.h>
+
 #include <algorithm>
 
 namespace platform {
 
-DownloadWindow::DownloadWindow() {
+namespace {
+
+// Between the program's window and this one.
+constexpr int kGap = 8;
+// Narrower than this, names and buttons no longer fit.
+constexpr int kMinWidth = 260;
+
+struct Side {
+  int x;
+  int width;
+};
+
+// Where a window of that outer width goes beside the frame within the work
+// area: to the right where it fits, else to the left, else narrowed on the
+// roomier side, else against that side's edge of the screen.
+Side BesideFrame(const Gdk::Rectangle& frame, const Gdk::Rectangle& area, int width,
+                 int decoration) {
+  const int right = area.get_x() + area.get_width() - (frame.get_x() + frame.get_width()) - kGap;
+  const int left = frame.get_x() - area.get_x() - kGap;
+  if (right >= width) {
+    return {frame.get_x() + frame.get_width() + kGap, width};
+  }
+  if (left >= width) {
+    return {frame.get_x() - kGap - width, width};
+  }
+  const bool toRight = right >= left;
+  const int room = std::max(toRight ? right : left, kMinWidth + decoration);
+  const int narrowed = std::min(width, room);
+  return toRight ? Side{std::min(frame.get_x() + frame.get_width() + kGap,
+                                 area.get_x() + area.get_width() - narrowed),
+                        narrowed}
+                 : Side{std::max(area.get_x(), frame.get_x() - kGap - narrowed), narrowed};
+}
+
+}  // namespace
+
+DownloadWindow::DownloadWindow() : clear_(texts::kClearFinished) {
   set_title(texts::kDownloadsTitle);
-  set_type_hint(Gdk::WINDOW_TYPE_HINT_DIALOG);
-  set_position(Gtk::WIN_POS_CENTER_ON_PARENT);
-  set_default_size(kWidth, -1);
-  set_skip_taskbar_hint(true);
-  set_resizable(false);
-  add(list_);
-  list_.show();
+  set_default_size(kWidth, kHeight);
+  scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  scroller_.add(list_);
+  actions_.set_border_width(6);
+  actions_.pack_end(clear_, Gtk::PACK_SHRINK);
+  content_.pack_start(scroller_, Gtk::PACK_EXPAND_WIDGET);
+  content_.pack_start(actions_, Gtk::PACK_SHRINK);
+  add(content_);
+  content_.show_all();
 }
 
 void DownloadWindow::Add(Download& download) {
@@ -28,11 +68,67 @@ void DownloadWindow::Remove(const Download& download) {
 }
 
 void DownloadWindow::ShowQuietly() {
-  if (get_visible()) {
+  if (tucked_) {
+    wanted_ = true;
     return;
+  }
+  Appear();
+}
+
+void DownloadWindow::TuckAway() {
+  if (tucked_) {
+    return;
+  }
+  tucked_ = true;
+  wanted_ = get_visible();
+  hide();
+}
+
+void DownloadWindow::BringBack() {
+  if (!tucked_) {
+    return;
+  }
+  tucked_ = false;
+  if (wanted_) {
+    Appear();
+  }
+  wanted_ = false;
+}
+
+void DownloadWindow::Appear() {
+  // GTK still counts a minimized window visible, and keeps its minimized
+  // state through hide(): shown again without deiconify() first, it would
+  // be mapped minimized.
+  deiconify();
+  if (get_visible()) {
+    get_window()->raise();
+    return;
+  }
+  if (!placed_) {
+    PlaceBesideMain();
   }
   set_focus_on_map(false);
   show();
+}
+
+void DownloadWindow::PlaceBesideMain() {
+  auto mainWindow = main_ != nullptr ? main_->get_window() : Glib::RefPtr<Gdk::Window>();
+  if (!mainWindow || !main_->get_mapped()) {
+    return;  // Nothing to go beside: the window manager places it.
+  }
+  placed_ = true;
+  Gdk::Rectangle frame;
+  mainWindow->get_frame_extents(frame);
+  Gdk::Rectangle area;
+  get_display()->get_monitor_at_window(mainWindow)->get_workarea(area);
+  // This window gets a frame like the main window's.
+  const int decorationWidth = frame.get_width() - main_->get_width();
+  const int decorationHeight = frame.get_height() - main_->get_height();
+  const Side side = BesideFrame(frame, area, kWidth + decorationWidth, decorationWidth);
+  const int height = std::min(kHeight + decorationHeight, area.get_height());
+  const int y = std::clamp(frame.get_y(), area.get_y(), area.get_y() + area.get_height() - height);
+  resize(side.width - decorationWidth, height - decorationHeight);
+  move(side.x, y);
 }
 
 }  // namespace platform

@@ -4,6 +4,8 @@
 #include "platform/downloads/DownloadRow.h"
 
 #include <gtkmm/box.h>
+#include <gtkmm/button.h>
+#include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <memory>
@@ -11,8 +13,9 @@
 
 namespace platform {
 
-// A small window beside the program's window, not modal, with a row for
-// each download: shown when one starts or ends, closed by the user.
+// A window of its own beside the program's window, with a row for each
+// download in a list that scrolls: shown when one starts or ends, closed by
+// the user, and tucked away and brought back with the program's window.
 class DownloadWindow : public Gtk::Window {
  public:
   DownloadWindow();
@@ -21,16 +24,37 @@ class DownloadWindow : public Gtk::Window {
 
   void Add(Download& download);
   void Remove(const Download& download);
-  // Shows the window without taking the keyboard from the page.
+  // Shows the window without taking the keyboard from the page; while the
+  // program is tucked away, once it is back.
   void ShowQuietly();
+  // The program's window, beside which this one first opens.
+  void KeepBeside(Gtk::Window& main) { main_ = &main; }
+  // The program's window went into the tray, or came back from it.
+  void TuckAway();
+  void BringBack();
 
   const std::vector<std::unique_ptr<DownloadRow>>& Rows() const { return rows_; }
+  Gtk::ScrolledWindow& List() { return scroller_; }
+  Gtk::Button& ClearButton() { return clear_; }
 
-  static constexpr int kWidth = 440;
+  static constexpr int kWidth = 380;
+  static constexpr int kHeight = 360;
 
  private:
+  void Appear();
+  void PlaceBesideMain();
+
+  Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::ScrolledWindow scroller_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL, 0};
+  Gtk::Button clear_;
   std::vector<std::unique_ptr<DownloadRow>> rows_;
+  Gtk::Window* main_ = nullptr;
+  bool placed_ = false;
+  bool tucked_ = false;
+  // To be shown once the program's window is back.
+  bool wanted_ = false;
 };
 
 }  // namespace platform

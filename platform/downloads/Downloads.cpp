@@ -8,12 +8,7 @@ namespace platform {
 
 Downloads::Downloads(WebKitWebContext* context) : handlers_(context) {
   handlers_.Connect("download-started", G_CALLBACK(&Downloads::OnStarted), this);
-  hidden_ = window_.signal_hide().connect(sigc::mem_fun(*this, &Downloads::ForgetEnded));
-}
-
-Downloads::~Downloads() {
-  // Destroying the window hides it; by then there is nothing to forget.
-  hidden_.disconnect();
+  window_.ClearButton().signal_clicked().connect(sigc::mem_fun(*this, &Downloads::ClearEnded));
 }
 
 void Downloads::OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
@@ -33,7 +28,7 @@ void Downloads::Add(WebKitDownload* download) {
   window_.ShowQuietly();
 }
 
-void Downloads::ForgetEnded() {
+void Downloads::ClearEnded() {
   for (const auto& download : downloads_) {
     if (download->HasEnded()) {
       window_.Remove(*download);

@@ -14,28 +14,29 @@ namespace platform {
 
 // The downloads of a browser session: every response the engine saves
 // instead of showing, whichever view it came from, with the window that
-// shows them. Closing the window forgets the downloads that have ended.
+// shows them. They stay listed until the user clears those that have ended.
 class Downloads {
  public:
   explicit Downloads(WebKitWebContext* context);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
-  ~Downloads();
 
   DownloadWindow& Window() { return window_; }
-  // The program's window, above which the Downloads window shows.
-  void ShowAbove(Gtk::Window& owner) { window_.set_transient_for(owner); }
+  // The program's window: the Downloads window opens beside it, goes when
+  // it goes into the tray and comes back with it.
+  void KeepBeside(Gtk::Window& main) { window_.KeepBeside(main); }
+  void TuckAway() { window_.TuckAway(); }
+  void BringBack() { window_.BringBack(); }
 
  private:
   static void OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
   void Add(WebKitDownload* download);
-  void ForgetEnded();
+  void ClearEnded();
 
   // In this order: the rows go before the downloads they show.
   std::vector<std::unique_ptr<Download>> downloads_;
   DownloadWindow window_;
   SignalHandlers handlers_;
-  sigc::connection hidden_;
 };
 
 }  // namespace platform

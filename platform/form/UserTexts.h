@@ -9,6 +9,9 @@ inline constexpr const char* kDownloadStarting = "Starting";
 inline constexpr const char* kDownloadSavedTo = "Saved to ";
 inline constexpr const char* kDownloadFailed = "Failed: ";
 inline constexpr const char* kDownloadCancelled = "Cancelled";
+inline constexpr const char* kOpenFile = "Open";
+inline constexpr const char* kShowFolder = "Show in Folder";
+inline constexpr const char* kClearFinished = "Clear Finished";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kOk = "OK";
 

@@ -12,6 +12,8 @@
 #include "platform/downloads/DownloadFolder.h"
 #include "platform/downloads/DownloadWindow.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -226,6 +228,9 @@ TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
   Pump(300ms);
   EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{});
   EXPECT_FALSE(Row(0)->CancelButton().get_visible());
+  EXPECT_DOUBLE_EQ(Row(0)->Fraction(), 0.0) << "the bar is stuck where the download stopped";
+  EXPECT_FALSE(Row(0)->Bar().get_mapped());
+  EXPECT_FALSE(Row(0)->OpenButton().get_mapped()) << "nothing arrived to be opened";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -234,6 +239,144 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptionCase{"ConnectionClosed", Interruption::ConnectionClosed, "Failed: "},
         InterruptionCase{"CancelledByTheUser", Interruption::CancelledByTheUser, "Cancelled"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Every file the site offers is a small one of its own name.
+void ServeFiles(TestSite& site, const std::vector<std::string>& names) {
+  for (const std::string& name : names) {
+    site.Handle("/files/" + name, [name](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "application/octet-stream";
+      response.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
+      // Bytes that are no text, so the desktop takes it for what its name says.
+      response.body = std::string("\0\1\2\3", 4) + name;
+      return response;
+    });
+  }
+}
+
+// Whether the widget is wholly inside the part of the list the user sees.
+bool InView(Gtk::Widget& widget, Gtk::ScrolledWindow& list) {
+  int x = 0, y = 0;
+  widget.translate_coordinates(list, 0, 0, x, y);
+  return y >= 0 && y + widget.get_allocated_height() <= list.get_allocated_height();
+}
+
+TEST_F(DownloadTest, ThirtyDownloadsStayOnTheScreenAndEveryRowCanBeScrolledTo) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 30; ++i) {
+    names.push_back("statement-" + std::to_string(i) + ".bin");
+  }
+  const std::string longName = std::string(150, 'q') + ".bin";
+  names[7] = longName;
+  ServeFiles(site_, names);
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    StartDownload(site_.Url("/files/" + names[i]));
+    ASSERT_TRUE(WaitForStatus(i, "Saved to " + (downloads_ / names[i]).string())) << names[i];
+  }
+  platform::DownloadWindow* window = Window();
+  Pump(500ms);
+  const auto id = windows_.ClientTitled(getpid(), "Downloads");
+  ASSERT_TRUE(id.has_value());
+  const auto frame = windows_.Frame(*id);
+  const auto screen = window->get_screen();
+  EXPECT_GE(frame.x, 0);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LE(frame.x + frame.width, screen->get_width());
+  EXPECT_LE(frame.y + frame.height, screen->get_height());
+  EXPECT_LE(window->get_width(), platform::DownloadWindow::kWidth) << "a long name widened it";
+  EXPECT_TRUE(window->get_resizable());
+  EXPECT_EQ(window->get_transient_for(), nullptr) << "kept above the main window";
+  int mainX = 0, mainY = 0;
+  Form1->get_window()->get_origin(mainX, mainY);
+  EXPECT_TRUE(frame.x >= mainX + Form1->get_width() || frame.x + frame.width <= mainX)
+      << "placed over the main window";
+
+  const auto& longRow = *window->Rows()[7];
+  EXPECT_TRUE(longRow.NameLabel().get_layout()->is_ellipsized());
+  EXPECT_EQ(longRow.NameLabel().get_tooltip_text(), longName);
+
+  // Down the list with the mouse wheel, as a user scrolls: every row comes
+  // into view, the last one whole, with its buttons.
+  Gtk::ScrolledWindow& list = window->List();
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(list.gobj()));
+  input_.MoveTo(x, y);
+  std::size_t seen = 0;
+  for (int turn = 0; turn < 200 && seen < names.size(); ++turn) {
+    while (seen < names.size() && InView(*window->Rows()[seen], list)) {
+      ++seen;
+    }
+    input_.Press(5);
+    input_.Release(5);
+    Pump(30ms);
+  }
+  EXPECT_EQ(seen, names.size()) << "row " << seen << " cannot be scrolled to";
+  EXPECT_TRUE(InView(window->Rows().back()->OpenButton(), list));
+}
+
+TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
+  ServeFiles(site_, {"first.bin"});
+  StartDownload(site_.Url("/files/first.bin"));
+  ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
+  PartialDownloadSite held(PartialDownloadSite::Ending::HoldOpen, "held.bin", 1024 * 1024,
+                           64 * 1024);
+  StartDownload(held.Url());
+  ASSERT_TRUE(WaitUntil([&] { return Row(1) != nullptr && Row(1)->Fraction() > 0.01; }, 10s));
+  Pump(300ms);
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Window()->ClearButton().gobj()));
+  input_.Click(x, y);
+  ASSERT_TRUE(WaitUntil([&] { return Window()->Rows().size() == 1; }, 5s));
+  EXPECT_EQ(Row(0)->FileName(), "held.bin");
+  EXPECT_TRUE(fs::exists(downloads_ / "first.bin")) << "clearing a row removed its file";
+}
+
+struct OpenCase {
+  const char* name;
+  bool folder;
+};
+
+class DownloadOpenTest : public DownloadTest, public ::testing::WithParamInterface<OpenCase> {
+ protected:
+  // A stand-in for the desktop's file manager and file viewer: the default
+  // application for files of this kind and for folders, which writes down
+  // what it is given.
+  void RegisterStandIn() {
+    const fs::path applications = fs::path(g_get_user_data_dir()) / "applications";
+    fs::create_directories(applications);
+    std::ofstream(applications / "zolvat-test-opener.desktop")
+        << "[Desktop Entry]\nType=Application\nName=Opener\nTerminal=false\n"
+        << "Exec=sh -c 'echo \"$1\" >> " << opened_.string() << "' opener %u\n"
+        << "MimeType=application/octet-stream;inode/directory;\n";
+    std::ofstream(fs::path(g_get_user_config_dir()) / "mimeapps.list")
+        << "[Default Applications]\napplication/octet-stream=zolvat-test-opener.desktop\n"
+        << "inode/directory=zolvat-test-opener.desktop\n";
+  }
+
+  std::string Opened() const { return fs::exists(opened_) ? ContentOf(opened_) : ""; }
+
+  TempFolder records_;
+  fs::path opened_ = records_.Path() / "opened";
+};
+
+TEST_P(DownloadOpenTest, AFinishedFileOpensInTheDefaultApplication) {
+  const OpenCase& open = GetParam();
+  RegisterStandIn();
+  ServeFiles(site_, {"rates.bin"});
+  StartDownload(site_.Url("/files/rates.bin"));
+  const fs::path saved = downloads_ / "rates.bin";
+  ASSERT_TRUE(WaitForStatus(0, "Saved to " + saved.string()));
+  Pump(300ms);
+  Gtk::Button& button = open.folder ? Row(0)->FolderButton() : Row(0)->OpenButton();
+  ASSERT_TRUE(button.get_mapped());
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(button.gobj()));
+  input_.Click(x, y);
+  const fs::path expected = open.folder ? downloads_ : saved;
+  // GIO hands a local file to the application as its path.
+  EXPECT_TRUE(WaitUntil([&] { return Opened() == expected.string() + "\n"; }, 10s)) << Opened();
+}
+
+INSTANTIATE_TEST_SUITE_P(Targets, DownloadOpenTest,
+                         ::testing::Values(OpenCase{"TheFile", false}, OpenCase{"ItsFolder", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct NameCase {
   const char* suggested;
