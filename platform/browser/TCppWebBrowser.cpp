@@ -1,32 +1,10 @@
 #include "platform/browser/TCppWebBrowser.h"
 
+#include "platform/browser/PageZoom.h"
+
 #include <gtkmm/widget.h>
 
-#include <algorithm>
-#include <array>
-
 namespace platform {
-
-namespace {
-
-constexpr std::array kZoomLevels = {0.3,  0.5, 0.67, 0.8, 0.9, 1.0, 1.1,
-                                    1.25, 1.5, 1.75, 2.0, 2.5, 3.0};
-
-// The level one step away from the current one; a level set elsewhere, off
-// the steps, moves to the nearest step in that direction.
-double NextZoomLevel(double current, bool larger) {
-  constexpr double kSame = 0.001;
-  if (larger) {
-    const auto next = std::find_if(kZoomLevels.begin(), kZoomLevels.end(),
-                                   [&](double level) { return level > current + kSame; });
-    return next != kZoomLevels.end() ? *next : kZoomLevels.back();
-  }
-  const auto next = std::find_if(kZoomLevels.rbegin(), kZoomLevels.rend(),
-                                 [&](double level) { return level < current - kSame; });
-  return next != kZoomLevels.rend() ? *next : kZoomLevels.front();
-}
-
-}  // namespace
 
 TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&,
                                const WebSession& session)
@@ -68,17 +46,11 @@ void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }
 
 void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
 
-void TCppWebBrowser::ZoomIn() {
-  webkit_web_view_set_zoom_level(view_.get(),
-                                 NextZoomLevel(webkit_web_view_get_zoom_level(view_.get()), true));
-}
+void TCppWebBrowser::ZoomIn() { PageZoom::In(view_.get()); }
 
-void TCppWebBrowser::ZoomOut() {
-  webkit_web_view_set_zoom_level(view_.get(),
-                                 NextZoomLevel(webkit_web_view_get_zoom_level(view_.get()), false));
-}
+void TCppWebBrowser::ZoomOut() { PageZoom::Out(view_.get()); }
 
-void TCppWebBrowser::ResetZoom() { webkit_web_view_set_zoom_level(view_.get(), 1.0); }
+void TCppWebBrowser::ResetZoom() { PageZoom::Reset(view_.get()); }
 
 bool TCppWebBrowser::HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(view_.get())); }
 
