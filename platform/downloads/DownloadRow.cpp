@@ -39,17 +39,17 @@ void DownloadRow::Layout() {
   bar_.pack_start(cancel_, Gtk::PACK_SHRINK);
   // One line, like the name: wrapped text in a list that scrolls asks for
   // the height it needs at its narrowest.
-  status_.set_halign(Gtk::ALIGN_START);
-  status_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
-  status_.set_max_width_chars(1);
-  status_.set_hexpand(true);
-  status_.set_xalign(0);
-  status_.set_selectable(true);  // So that the saved file's path can be copied.
+  result_.set_halign(Gtk::ALIGN_START);
+  result_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  result_.set_max_width_chars(1);
+  result_.set_hexpand(true);
+  result_.set_xalign(0);
+  result_.set_selectable(true);  // So that the saved file's path can be copied.
   saved_.pack_start(open_, Gtk::PACK_SHRINK);
   saved_.pack_start(folder_, Gtk::PACK_SHRINK);
   pack_start(name_, Gtk::PACK_SHRINK);
   pack_start(bar_, Gtk::PACK_SHRINK);
-  pack_start(status_, Gtk::PACK_SHRINK);
+  pack_start(result_, Gtk::PACK_SHRINK);
   pack_start(saved_, Gtk::PACK_SHRINK);
   show_all_children();
 }
@@ -71,12 +71,12 @@ void DownloadRow::Update() {
   bar_.set_visible(!download_.HasEnded() || arrived);
   cancel_.set_visible(!download_.HasEnded());
   saved_.set_visible(arrived);
-  status_.set_text(StatusText());
-  status_.set_tooltip_text(status_.get_text());
-  status_.set_visible(!status_.get_text().empty());
+  result_.set_text(ResultText());
+  result_.set_tooltip_text(result_.get_text());
+  result_.set_visible(!result_.get_text().empty());
 }
 
-std::string DownloadRow::StatusText() const {
+std::string DownloadRow::ResultText() const {
   switch (download_.GetState()) {
     case Download::State::Starting:
       return texts::kDownloadStarting;

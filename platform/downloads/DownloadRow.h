@@ -28,12 +28,12 @@ class DownloadRow : public Gtk::Box {
   const Gtk::ProgressBar& Bar() const { return progress_; }
   std::string FileName() const { return name_.get_text(); }
   double Fraction() const { return progress_.get_fraction(); }
-  std::string Status() const { return status_.get_text(); }
+  std::string Result() const { return result_.get_text(); }
 
  private:
   void Layout();
   void Update();
-  std::string StatusText() const;
+  std::string ResultText() const;
   // The saved file, or the folder it is in, in the desktop's default
   // application for it.
   void OpenSaved(bool folder) const;
@@ -43,7 +43,7 @@ class DownloadRow : public Gtk::Box {
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::ProgressBar progress_;
   Gtk::Button cancel_;
-  Gtk::Label status_;
+  Gtk::Label result_;
   Gtk::Box saved_{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::Button open_;
   Gtk::Button folder_;

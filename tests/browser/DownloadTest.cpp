@@ -107,12 +107,12 @@ class DownloadTest : public FormFixture {
   }
 
   bool WaitForStatus(std::size_t index, const std::string& status) const {
-    return WaitUntil([&] { return Row(index) != nullptr && Row(index)->Status() == status; }, 10s);
+    return WaitUntil([&] { return Row(index) != nullptr && Row(index)->Result() == status; }, 10s);
   }
 
   bool WaitForStatusStart(std::size_t index, const std::string& start) const {
     return WaitUntil(
-        [&] { return Row(index) != nullptr && Row(index)->Status().starts_with(start); }, 10s);
+        [&] { return Row(index) != nullptr && Row(index)->Result().starts_with(start); }, 10s);
   }
 
   TestSite site_;
@@ -139,7 +139,7 @@ TEST_P(DownloadArrivalTest, TheFileArrivesWholeAndASecondOneOfTheSameNameGetsANe
   StartDownload(site_.Url(arrival.path));
   const fs::path first = downloads_ / arrival.savedName;
   ASSERT_TRUE(WaitForStatus(0, "Saved to " + first.string()))
-      << (Row(0) != nullptr ? Row(0)->Status() : "no download shown");
+      << (Row(0) != nullptr ? Row(0)->Result() : "no download shown");
   EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{arrival.savedName});
   EXPECT_TRUE(ContentOf(first) == content) << "the saved file differs from what was sent";
   EXPECT_EQ(Row(0)->FileName(), arrival.savedName);
@@ -224,7 +224,7 @@ TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
     input_.Click(x, y);
   }
   ASSERT_TRUE(WaitForStatusStart(0, interruption.statusStart))
-      << (Row(0) != nullptr ? Row(0)->Status() : "no row");
+      << (Row(0) != nullptr ? Row(0)->Result() : "no row");
   Pump(300ms);
   EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{});
   EXPECT_FALSE(Row(0)->CancelButton().get_visible());
