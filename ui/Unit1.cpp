@@ -2,43 +2,9 @@
 
 #include "platform/form/Exception.h"
 
-#include <gdk/gdkkeysyms.h>
 #include <gtkmm/cssprovider.h>
 
-#include <algorithm>
-#include <iterator>
-
 TForm1* Form1 = nullptr;
-
-namespace {
-
-struct Shortcut {
-  guint key;
-  GdkModifierType modifiers;
-  void (TForm1::*command)();
-  void (platform::TCppWebBrowser::*paneCommand)();
-};
-
-// Shift is not looked at: on most layouts "+" is a shifted key.
-constexpr Shortcut kShortcuts[] = {
-    {GDK_KEY_Left, GDK_MOD1_MASK, &TForm1::Image1Click, nullptr},
-    {GDK_KEY_Right, GDK_MOD1_MASK, &TForm1::Image2Click, nullptr},
-    {GDK_KEY_Home, GDK_MOD1_MASK, &TForm1::Image3Click, nullptr},
-    {GDK_KEY_F5, GdkModifierType(0), &TForm1::Image4Click, nullptr},
-    {GDK_KEY_r, GDK_CONTROL_MASK, &TForm1::Image4Click, nullptr},
-    {GDK_KEY_plus, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
-    {GDK_KEY_equal, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
-    {GDK_KEY_KP_Add, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomIn},
-    {GDK_KEY_minus, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomOut},
-    {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ZoomOut},
-    {GDK_KEY_0, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ResetZoom},
-    {GDK_KEY_KP_0, GDK_CONTROL_MASK, nullptr, &platform::TCppWebBrowser::ResetZoom},
-};
-
-constexpr auto kShortcutModifiers =
-    GdkModifierType(GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK);
-
-}  // namespace
 
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                platform::WebSession& session)
@@ -54,8 +20,19 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session);
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
+  SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
   KeepDownloadsBeside(session.SessionDownloads());
+}
+
+void TForm1::SizePopups() {
+  // A page's new window that asks for no size gets the main pane's: the
+  // exchange's pages are made for it.
+  int width = 0, height = 0;
+  CppWebBrowser1->get_size_request(width, height);
+  for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+    pane->SetPopupSize(width, height);
+  }
 }
 
 void TForm1::KeepDownloadsBeside(platform::Downloads& downloads) {
@@ -104,20 +81,44 @@ void TForm1::Image3Click() { CppWebBrowser1->Navigate(HomeUrl); }
 void TForm1::Image4Click() { CppWebBrowser1->Refresh(); }
 
 bool TForm1::FormKeyDown(GdkEventKey* event) {
-  const guint key = gdk_keyval_to_lower(event->keyval);
-  const auto modifiers = GdkModifierType(event->state & kShortcutModifiers);
-  const auto shortcut = std::find_if(std::begin(kShortcuts), std::end(kShortcuts), [&](auto& s) {
-    return s.key == key && s.modifiers == modifiers;
-  });
-  if (shortcut == std::end(kShortcuts)) {
+  using platform::PageCommand;
+  const auto command = platform::PageShortcuts::CommandOf(event);
+  if (!command.has_value()) {
     return false;
   }
-  if (shortcut->command != nullptr) {
-    (this->*shortcut->command)();
-  } else if (platform::TCppWebBrowser* pane = FocusedPane()) {
-    (pane->*shortcut->paneCommand)();
+  platform::TCppWebBrowser* focused = FocusedPane();
+  switch (*command) {
+    case PageCommand::Back:
+      Image1Click();
+      break;
+    case PageCommand::Forward:
+      Image2Click();
+      break;
+    case PageCommand::Home:
+      Image3Click();
+      break;
+    case PageCommand::Reload:
+      Image4Click();
+      break;
+    case PageCommand::ZoomIn:
+    case PageCommand::ZoomOut:
+    case PageCommand::ResetZoom:
+      if (focused != nullptr) {
+        Zoom(*focused, *command);
+      }
+      break;
   }
   return true;
+}
+
+void TForm1::Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command) {
+  if (command == platform::PageCommand::ZoomIn) {
+    pane.ZoomIn();
+  } else if (command == platform::PageCommand::ZoomOut) {
+    pane.ZoomOut();
+  } else {
+    pane.ResetZoom();
+  }
 }
 
 platform::TCppWebBrowser* TForm1::FocusedPane() const {

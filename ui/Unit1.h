@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ProgramInfo.h"
+#include "platform/browser/PageShortcuts.h"
 #include "platform/browser/TCppWebBrowser.h"
 #include "platform/browser/WebSession.h"
 #include "platform/form/TForm.h"
@@ -55,10 +56,12 @@ class TForm1 : public platform::TForm {
  private:
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
+  void SizePopups();
   void KeepDownloadsBeside(platform::Downloads& downloads);
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
+  static void Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command);
 };
 
 extern TForm1* Form1;

@@ -1,12 +1,28 @@
 #include "platform/browser/PopupWindow.h"
 
+#include "platform/browser/PageZoom.h"
 #include "platform/browser/PopupWindows.h"
 #include "platform/glib/CallbackGuard.h"
 
+#include <gdkmm/monitor.h>
+
+#include <algorithm>
+
 namespace platform {
+
+namespace {
+
+// What the engine reports as the window's size when the page asked for
+// none: its smallest window for a link or the context menu.
+constexpr int kEngineMinimum = 100;
+// How far down and right of its opener's corner a popup opens.
+constexpr int kOffset = 40;
+
+}  // namespace
 
 PopupWindow::PopupWindow(WebKitWebView* opener, PopupWindows& popups)
     : popups_(popups),
+      opener_(WindowOf(opener)),
       view_(CreateView(opener)),
       handlers_(view_.get()),
       policy_(view_.get(), popups) {
@@ -18,6 +34,23 @@ PopupWindow::PopupWindow(WebKitWebView* opener, PopupWindows& popups)
   handlers_.Connect("close", G_CALLBACK(&PopupWindow::OnClose), this);
   handlers_.Connect("notify::title", G_CALLBACK(&PopupWindow::OnCaptionChanged), this);
   handlers_.Connect("notify::uri", G_CALLBACK(&PopupWindow::OnCaptionChanged), this);
+  handlers_.Connect("load-changed", G_CALLBACK(&PopupWindow::OnLoadChanged), this);
+  handlers_.Connect("load-failed", G_CALLBACK(&PopupWindow::OnLoadFailed), this);
+}
+
+PopupWindow::Opener PopupWindow::WindowOf(WebKitWebView* opener) {
+  Opener found;
+  GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(opener));
+  if (!GTK_IS_WINDOW(toplevel) || !gtk_widget_get_realized(toplevel)) {
+    return found;
+  }
+  Gtk::Window* window = Glib::wrap(GTK_WINDOW(toplevel));
+  window->get_window()->get_frame_extents(found.frame);
+  window->get_display()->get_monitor_at_window(window->get_window())->get_workarea(found.area);
+  found.width = window->get_width();
+  found.height = window->get_height();
+  found.known = true;
+  return found;
 }
 
 GObjectPtr<WebKitWebView> PopupWindow::CreateView(WebKitWebView* opener) {
@@ -29,7 +62,29 @@ GObjectPtr<WebKitWebView> PopupWindow::CreateView(WebKitWebView* opener) {
 }
 
 void PopupWindow::OnReadyToShow(WebKitWebView*, gpointer self) {
+  // Shown at once, before its page is known: a load in a view that is not
+  // yet on the screen was seen to stall for seconds.
   Guarded([&] { static_cast<PopupWindow*>(self)->ShowPage(); });
+}
+
+void PopupWindow::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    static_cast<PopupWindow*>(self)->showedPage_ = true;
+  }
+}
+
+gboolean PopupWindow::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                   gpointer self) {
+  Guarded([&] {
+    auto* popup = static_cast<PopupWindow*>(self);
+    // The engine stops a load it hands to the downloads this way.
+    const bool download = g_error_matches(
+        error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    if (download && !popup->showedPage_) {
+      popup->popups_.Close(*popup);
+    }
+  });
+  return FALSE;  // Others may show what went wrong.
 }
 
 void PopupWindow::OnClose(WebKitWebView*, gpointer self) {
@@ -44,13 +99,45 @@ void PopupWindow::OnCaptionChanged(WebKitWebView*, GParamSpec*, gpointer self) {
 }
 
 void PopupWindow::ShowPage() {
-  // The size the page asked for, where it asked for one.
-  GdkRectangle geometry{0, 0, 0, 0};
-  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_.get()),
-                                        &geometry);
-  set_default_size(geometry.width > 0 ? geometry.width : kDefaultWidth,
-                   geometry.height > 0 ? geometry.height : kDefaultHeight);
+  if (shown_) {
+    return;
+  }
+  shown_ = true;
+  Place();
   present();
+}
+
+Gdk::Rectangle PopupWindow::Size() const {
+  GdkRectangle asked{0, 0, 0, 0};
+  webkit_window_properties_get_geometry(webkit_web_view_get_window_properties(view_.get()), &asked);
+  // For window.open without a size the engine reports its opener's window.
+  const bool openersSize = asked.width == opener_.width && asked.height == opener_.height;
+  const bool minimum = asked.width <= kEngineMinimum && asked.height <= kEngineMinimum;
+  if (openersSize || minimum) {
+    return {0, 0, popups_.DefaultWidth(), popups_.DefaultHeight()};
+  }
+  return {0, 0, asked.width, asked.height};
+}
+
+void PopupWindow::Place() {
+  const Gdk::Rectangle size = Size();
+  if (!opener_.known) {
+    set_default_size(size.get_width(), size.get_height());
+    return;
+  }
+  const Gdk::Rectangle& frame = opener_.frame;
+  const Gdk::Rectangle& area = opener_.area;
+  // Room for a frame like the opener's: the whole window on the screen.
+  const int decorationWidth = frame.get_width() - opener_.width;
+  const int decorationHeight = frame.get_height() - opener_.height;
+  const int width = std::min(size.get_width(), area.get_width() - decorationWidth);
+  const int height = std::min(size.get_height(), area.get_height() - decorationHeight);
+  const int x = std::clamp(frame.get_x() + kOffset, area.get_x(),
+                           area.get_x() + area.get_width() - width - decorationWidth);
+  const int y = std::clamp(frame.get_y() + kOffset, area.get_y(),
+                           area.get_y() + area.get_height() - height - decorationHeight);
+  set_default_size(width, height);
+  move(x, y);
 }
 
 void PopupWindow::ShowCaption() {
@@ -62,6 +149,41 @@ void PopupWindow::ShowCaption() {
 bool PopupWindow::on_delete_event(GdkEventAny*) {
   popups_.Close(*this);
   return true;  // The window is ours to destroy, once this event is over.
+}
+
+bool PopupWindow::on_key_press_event(GdkEventKey* event) {
+  const auto command = PageShortcuts::CommandOf(event);
+  if (command.has_value() && *command != PageCommand::Home) {
+    Run(*command);
+    return true;
+  }
+  return Gtk::Window::on_key_press_event(event);
+}
+
+void PopupWindow::Run(PageCommand command) {
+  WebKitWebView* view = view_.get();
+  switch (command) {
+    case PageCommand::Back:
+      webkit_web_view_go_back(view);
+      break;
+    case PageCommand::Forward:
+      webkit_web_view_go_forward(view);
+      break;
+    case PageCommand::Home:
+      break;  // A popup has no home page.
+    case PageCommand::Reload:
+      webkit_web_view_reload(view);
+      break;
+    case PageCommand::ZoomIn:
+      PageZoom::In(view);
+      break;
+    case PageCommand::ZoomOut:
+      PageZoom::Out(view);
+      break;
+    case PageCommand::ResetZoom:
+      PageZoom::Reset(view);
+      break;
+  }
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/PageShortcuts.h"
 #include "platform/browser/ViewPolicy.h"
 #include "platform/glib/GLibPtr.h"
 #include "platform/glib/SignalHandlers.h"
@@ -14,8 +15,12 @@ class PopupWindows;
 // A plain window of the program for a page that asked for a new window. It
 // shows just that page, in a view related to the one that asked: the same
 // session and web process, so a login counts everywhere and the page's
-// window.opener works. Its caption follows its page. It goes when the user
-// closes it or the page closes itself.
+// window.opener works. It opens near the window it came from, at the size
+// the page asked for or else the popups' default size, on the screen; its
+// caption follows its page, and the main window's keys for reloading and
+// zooming work on its page. It goes when the user closes it, when the page
+// closes itself, or when what it was opened for turns out to be a download
+// before it has shown any page.
 class PopupWindow : public Gtk::Window {
  public:
   PopupWindow(WebKitWebView* opener, PopupWindows& popups);
@@ -24,24 +29,45 @@ class PopupWindow : public Gtk::Window {
 
   WebKitWebView* View() const { return view_.get(); }
 
-  static constexpr int kDefaultWidth = 800;
-  static constexpr int kDefaultHeight = 600;
-
  protected:
   bool on_delete_event(GdkEventAny* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
 
  private:
   static GObjectPtr<WebKitWebView> CreateView(WebKitWebView* opener);
   static void OnReadyToShow(WebKitWebView*, gpointer self);
   static void OnClose(WebKitWebView*, gpointer self);
   static void OnCaptionChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                               gpointer self);
   void ShowPage();
   void ShowCaption();
+  void Place();
+  // The size the page asked for; the default where it asked for none.
+  Gdk::Rectangle Size() const;
+  void Run(PageCommand command);
+
+  // Where the window of the view that opened this one was, when it did:
+  // its frame, the size inside it and the screen's work area around it.
+  struct Opener {
+    bool known = false;
+    Gdk::Rectangle frame;
+    int width = 0;
+    int height = 0;
+    Gdk::Rectangle area;
+  };
+  static Opener WindowOf(WebKitWebView* opener);
 
   PopupWindows& popups_;
+  Opener opener_;
   GObjectPtr<WebKitWebView> view_;
   SignalHandlers handlers_;
   ViewPolicy policy_;
+  bool shown_ = false;
+  // Whether a page was ever committed: a popup that never showed one is
+  // closed when its load ends as a download.
+  bool showedPage_ = false;
 };
 
 }  // namespace platform

@@ -27,11 +27,20 @@ class PopupWindows : public sigc::trackable {
   void Close(PopupWindow& popup);
 
   const WebSession& Session() const { return session_; }
+  // The size of a popup whose page asks for none.
+  void SetDefaultSize(int width, int height) {
+    defaultWidth_ = width;
+    defaultHeight_ = height;
+  }
+  int DefaultWidth() const { return defaultWidth_; }
+  int DefaultHeight() const { return defaultHeight_; }
 
  private:
   void Forget(PopupWindow* popup);
 
   const WebSession& session_;
+  int defaultWidth_ = 800;
+  int defaultHeight_ = 600;
   std::vector<std::unique_ptr<PopupWindow>> windows_;
 };
 

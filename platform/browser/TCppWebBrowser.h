@@ -37,6 +37,8 @@ class TCppWebBrowser : public Gtk::Box {
   void ZoomOut();
   void ResetZoom();
   bool HasFocus() const;
+  // The size of the windows its pages open when they ask for none.
+  void SetPopupSize(int width, int height) { popups_.SetDefaultSize(width, height); }
 
   WebKitWebView* View() const { return view_.get(); }
 

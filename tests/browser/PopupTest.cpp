@@ -7,9 +7,15 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/PopupWindow.h"
+#include "platform/downloads/DownloadWindow.h"
 
+#include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include <gtkmm/menuitem.h>
 #include <unistd.h>
+
+#include <cstdlib>
+#include <optional>
 
 namespace testing_support {
 namespace {
@@ -18,7 +24,13 @@ constexpr const char* kLogin = "login=trader-7";
 constexpr const char* kPopupLogin = "popup-login=yes";
 const std::string kPopupPath = "/obm/popup.htm";
 
-enum class Opening { BlankLinkClicked, ScriptOnClick, ScriptWithoutClick };
+enum class Opening {
+  BlankLinkClicked,
+  ScriptOnClick,
+  ScriptWithoutClick,
+  ScriptWithoutSize,
+  ContextMenu,
+};
 
 struct PopupCase {
   const char* name;
@@ -38,6 +50,10 @@ void ServePopupSite(TestSite& site) {
       <a id="blank" href="popup.htm" target="_blank" style="display:block;padding:20px">Rates</a>
       <button id="open" onclick="window.open('popup.htm', 'rates', 'width=420,height=300')"
               style="display:block;padding:20px">Open</button>
+      <button id="plain" onclick="window.open('popup.htm', 'plain')"
+              style="display:block;padding:20px">Plain</button>
+      <a id="file" href="/files/report.bin" target="_blank"
+         style="display:block;padding:20px">Report</a>
       <script>
         window.addEventListener('message', (e) => { document.body.dataset.message = e.data; });
       </script></body>)html";
@@ -61,9 +77,15 @@ void ServePopupSite(TestSite& site) {
       window.addEventListener('message', (e) => { document.body.dataset.message = e.data; });
       </script>)");
   site.Page("/obm/1.htm", "<p>Lower</p>");
+  site.Handle("/files/report.bin", [](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = "application/octet-stream";
+    response.body = std::string(2048, 'x');
+    return response;
+  });
 }
 
-class PopupTest : public FormFixture, public ::testing::WithParamInterface<PopupCase> {
+class PopupTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
@@ -84,13 +106,80 @@ class PopupTest : public FormFixture, public ::testing::WithParamInterface<Popup
       case Opening::ScriptWithoutClick:
         webkit_web_view_load_uri(MainView(), site_.Url("/obm/auto.htm").c_str());
         break;
+      case Opening::ScriptWithoutSize:
+        ClickElement("#plain");
+        break;
+      case Opening::ContextMenu:
+        ClickElement("#blank", 3);
+        ChooseMenuItem("Open Link in New Window");
+        break;
     }
   }
 
-  void ClickElement(const char* selector) {
+  // Clicks the item of the menu that is up, as the user picks it.
+  void ChooseMenuItem(const std::string& label) {
+    Gtk::MenuItem* item = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (item = ShownMenuItem(label)) != nullptr; }, 5s))
+        << "no menu with " << label;
+    Pump(200ms);
+    const auto [x, y] = ScreenCentreOf(GTK_WIDGET(item->gobj()));
+    input_.Click(x, y);
+  }
+
+  static Gtk::MenuItem* ShownMenuItem(const std::string& label) {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (window->get_mapped()) {
+        if (auto* item = FindMenuItem(*window, label)) {
+          return item;
+        }
+      }
+    }
+    return nullptr;
+  }
+
+  static Gtk::MenuItem* FindMenuItem(Gtk::Widget& widget, const std::string& label) {
+    if (auto* item = dynamic_cast<Gtk::MenuItem*>(&widget)) {
+      std::string text = item->get_label();
+      std::erase(text, '_');  // The mnemonic's mark.
+      if (text == label) {
+        return item;
+      }
+    }
+    auto* container = dynamic_cast<Gtk::Container*>(&widget);
+    if (container == nullptr) {
+      return nullptr;
+    }
+    for (Gtk::Widget* child : container->get_children()) {
+      if (auto* item = FindMenuItem(*child, label)) {
+        return item;
+      }
+    }
+    return nullptr;
+  }
+
+  void ClickElement(const char* selector, unsigned int button = 1) {
     const auto place = ScreenCentreOfElement(MainView(), selector);
     ASSERT_TRUE(place.has_value()) << selector;
-    input_.Click(place->first, place->second);
+    input_.Click(place->first, place->second, button);
+  }
+
+  static std::string DownloadResult() {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      auto* downloads = dynamic_cast<platform::DownloadWindow*>(window);
+      if (downloads != nullptr && !downloads->Rows().empty()) {
+        return downloads->Rows().front()->Result();
+      }
+    }
+    return "no download shown";
+  }
+
+  bool AnyPopup() const {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (dynamic_cast<platform::PopupWindow*>(window) != nullptr) {
+        return true;
+      }
+    }
+    return false;
   }
 
   // The one popup that is up, once its page has loaded. (A popup's view
@@ -130,7 +219,9 @@ class PopupTest : public FormFixture, public ::testing::WithParamInterface<Popup
   TestSite site_;
 };
 
-TEST_P(PopupTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
+class PopupOpeningTest : public PopupTest, public ::testing::WithParamInterface<PopupCase> {};
+
+TEST_P(PopupOpeningTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
   const PopupCase& popupCase = GetParam();
   Open(popupCase.opening);
   platform::PopupWindow* popup = WaitForPopup();
@@ -167,7 +258,7 @@ TEST_P(PopupTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Openings, PopupTest,
+    Openings, PopupOpeningTest,
     ::testing::Values(PopupCase{"BlankLinkClicked", Opening::BlankLinkClicked, "/obm/", false},
                       PopupCase{"ScriptOnClick", Opening::ScriptOnClick, "/obm/", true},
                       PopupCase{"ScriptWithoutClick", Opening::ScriptWithoutClick, "/obm/auto.htm",
@@ -192,6 +283,87 @@ TEST_F(PopupTest, APageThatClosesItsWindowClosesThePopup) {
       5s))
       << "the popup's window was hidden but not destroyed";
   EXPECT_EQ(UriOf(MainView()), HomeUrl);
+}
+
+struct SizeCase {
+  const char* name;
+  Opening opening;
+  // Nothing: the main pane's size.
+  std::optional<std::pair<int, int>> size;
+};
+
+class PopupSizeTest : public PopupTest, public ::testing::WithParamInterface<SizeCase> {};
+
+TEST_P(PopupSizeTest, ThePopupOpensAtItsSizeOnTheScreenNearTheMainWindow) {
+  const auto& [name, opening, asked] = GetParam();
+  int paneWidth = 0, paneHeight = 0;
+  Form1->CppWebBrowser1->get_size_request(paneWidth, paneHeight);
+  const auto size = asked.value_or(std::pair{paneWidth, paneHeight});
+  Open(opening);
+  platform::PopupWindow* popup = WaitForPopup();
+  ASSERT_NE(popup, nullptr) << "no popup came up";
+  Pump(300ms);  // The window manager places it.
+  EXPECT_EQ(popup->get_width(), size.first);
+  EXPECT_EQ(popup->get_height(), size.second);
+  const auto frame = windows_.Frame(gdk_x11_window_get_xid(popup->get_window()->gobj()));
+  const auto main = windows_.Frame(MainWindow());
+  const auto screen = popup->get_screen();
+  EXPECT_GE(frame.x, 0);
+  EXPECT_GE(frame.y, 0);
+  EXPECT_LE(frame.x + frame.width, screen->get_width());
+  EXPECT_LE(frame.y + frame.height, screen->get_height());
+  EXPECT_LE(std::abs(frame.x - main.x), 100) << "far from the main window";
+  EXPECT_LE(std::abs(frame.y - main.y), 100) << "far from the main window";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Openings, PopupSizeTest,
+    ::testing::Values(SizeCase{"BlankLink", Opening::BlankLinkClicked, std::nullopt},
+                      SizeCase{"ContextMenu", Opening::ContextMenu, std::nullopt},
+                      SizeCase{"ScriptWithoutSize", Opening::ScriptWithoutSize, std::nullopt},
+                      SizeCase{"ScriptWithSize", Opening::ScriptOnClick, std::pair{420, 300}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupTest, ABlankLinkToAFileDownloadsItAndLeavesNoWindow) {
+  ClickElement("#file");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* downloads = dynamic_cast<platform::DownloadWindow*>(window);
+          if (downloads != nullptr && !downloads->Rows().empty() &&
+              downloads->Rows().front()->Result().starts_with("Saved to ")) {
+            return true;
+          }
+        }
+        return false;
+      },
+      10s))
+      << "the file was not saved: " << DownloadResult();
+
+  EXPECT_TRUE(WaitUntil([&] { return !AnyPopup(); }, 5s)) << "the popup stayed";
+  Pump(300ms);
+  for (XWindow client : OurClients()) {
+    EXPECT_TRUE(client == MainWindow() || windows_.Title(client) == "Downloads")
+        << "a window titled \"" << windows_.Title(client) << "\" was left";
+  }
+}
+
+TEST_F(PopupTest, TheMainWindowsKeysReloadAndZoomThePopupsPage) {
+  Open(Opening::BlankLinkClicked);
+  platform::PopupWindow* popup = WaitForPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return popup->is_active(); }, 5s));
+  const int homeVisits = site_.CountOf("/obm/");
+  input_.Key("equal", XK_Control_L);
+  EXPECT_TRUE(WaitUntil([&] { return webkit_web_view_get_zoom_level(popup->View()) > 1.0; }, 5s));
+  input_.Key("0", XK_Control_L);
+  EXPECT_TRUE(WaitUntil([&] { return webkit_web_view_get_zoom_level(popup->View()) == 1.0; }, 5s));
+  input_.Key("F5");
+  EXPECT_TRUE(site_.WaitForRequests(kPopupPath, 2, 10s)) << "F5 did not reload the popup";
+  input_.Key("r", XK_Control_L);
+  EXPECT_TRUE(site_.WaitForRequests(kPopupPath, 3, 10s)) << "Ctrl+R did not reload the popup";
+  EXPECT_EQ(site_.CountOf("/obm/"), homeVisits) << "the main pane was reloaded";
+  EXPECT_EQ(webkit_web_view_get_zoom_level(MainView()), 1.0);
 }
 
 }  // namespace

@@ -1,0 +1,51 @@
+#include "platform/browser/PageShortcuts.h"
+
+#include <gdk/gdkkeysyms.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace platform {
+
+namespace {
+
+struct Shortcut {
+  guint key;
+  GdkModifierType modifiers;
+  PageCommand command;
+};
+
+// Shift is not looked at: on most layouts "+" is a shifted key.
+constexpr Shortcut kShortcuts[] = {
+    {GDK_KEY_Left, GDK_MOD1_MASK, PageCommand::Back},
+    {GDK_KEY_Right, GDK_MOD1_MASK, PageCommand::Forward},
+    {GDK_KEY_Home, GDK_MOD1_MASK, PageCommand::Home},
+    {GDK_KEY_F5, GdkModifierType(0), PageCommand::Reload},
+    {GDK_KEY_r, GDK_CONTROL_MASK, PageCommand::Reload},
+    {GDK_KEY_plus, GDK_CONTROL_MASK, PageCommand::ZoomIn},
+    {GDK_KEY_equal, GDK_CONTROL_MASK, PageCommand::ZoomIn},
+    {GDK_KEY_KP_Add, GDK_CONTROL_MASK, PageCommand::ZoomIn},
+    {GDK_KEY_minus, GDK_CONTROL_MASK, PageCommand::ZoomOut},
+    {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, PageCommand::ZoomOut},
+    {GDK_KEY_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
+    {GDK_KEY_KP_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
+};
+
+constexpr auto kShortcutModifiers =
+    GdkModifierType(GDK_CONTROL_MASK | GDK_MOD1_MASK | GDK_SUPER_MASK | GDK_META_MASK);
+
+}  // namespace
+
+std::optional<PageCommand> PageShortcuts::CommandOf(const GdkEventKey* event) {
+  const guint key = gdk_keyval_to_lower(event->keyval);
+  const auto modifiers = GdkModifierType(event->state & kShortcutModifiers);
+  const auto shortcut = std::find_if(std::begin(kShortcuts), std::end(kShortcuts), [&](auto& s) {
+    return s.key == key && s.modifiers == modifiers;
+  });
+  if (shortcut == std::end(kShortcuts)) {
+    return std::nullopt;
+  }
+  return shortcut->command;
+}
+
+}  // namespace platform
