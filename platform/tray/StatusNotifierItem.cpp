@@ -4,10 +4,9 @@
 
 #include "platform/form/Exception.h"
 
-#include <gdk/gdk.h>
+#include <gtk/gtk.h>
 #include <unistd.h>
 
-#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -87,6 +86,17 @@ GVariant* PixmapsOf(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& pictures) {
 
 GVariant* NoPixmaps() { return g_variant_new_array(G_VARIANT_TYPE("(iiay)"), nullptr, 0); }
 
+// The desktop's double-click time (GTK's gtk-double-click-time setting, from
+// the desktop's XSETTINGS), in microseconds; read each time, as the user may
+// change it while the program runs.
+gint64 DoubleClickTime() {
+  gint milliseconds = 400;  // GTK's own default.
+  if (GtkSettings* settings = gtk_settings_get_default()) {
+    g_object_get(settings, "gtk-double-click-time", &milliseconds, nullptr);
+  }
+  return gint64{milliseconds} * 1000;
+}
+
 // Unique on the bus: one process may show more than one icon in its life.
 std::string NextBusName() {
   static int serial = 0;
@@ -158,11 +168,26 @@ void StatusNotifierItem::OnMethodCall(GDBusConnection*, const gchar*, const gcha
                                       const gchar* method, GVariant*,
                                       GDBusMethodInvocation* invocation, gpointer self) {
   g_dbus_method_invocation_return_value(invocation, nullptr);
-  const std::string_view name(method);
-  // ContextMenu and Scroll do nothing: there is no menu, nothing to scroll.
-  if (name == "Activate" || name == "SecondaryActivate") {
-    Guarded([&] { static_cast<StatusNotifierItem*>(self)->onActivation_(GDK_CURRENT_TIME); });
+  Guarded([&] { static_cast<StatusNotifierItem*>(self)->OnCall(method); });
+}
+
+void StatusNotifierItem::OnCall(std::string_view method) {
+  // Scroll does nothing, and parts a pair of activations as a pointer moved
+  // away would.
+  if (method != "Activate" && method != "SecondaryActivate" && method != "ContextMenu") {
+    lastActivation_.clear();
+    return;
   }
+  const gint64 now = g_get_monotonic_time();
+  const bool paired = method == lastActivation_ && now - lastActivationTime_ <= DoubleClickTime();
+  if (paired) {
+    // A third call starts the next pair, as a third click does.
+    lastActivation_.clear();
+    onActivation_(GDK_CURRENT_TIME);
+    return;
+  }
+  lastActivation_ = method;
+  lastActivationTime_ = now;
 }
 
 GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,

@@ -8,13 +8,17 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace platform {
 
 // The icon as a StatusNotifierItem on the session bus, for trays that host
 // items over D-Bus. It has no menu and shows the icon as pixmaps, so no icon
-// theme is needed. The protocol carries no clicks: the host calls Activate or
-// SecondaryActivate for whatever gesture it takes for those.
+// theme is needed. The protocol carries no clicks: the host calls Activate,
+// SecondaryActivate or ContextMenu for the gestures it takes for those (most
+// hosts: a left, middle or right click). The same call twice within the
+// desktop's double-click time is the double-click; one call does nothing, as
+// a single click on an XEmbed icon does.
 class StatusNotifierItem : public TrayIconBackend {
  public:
   // Throws Exception when the item's interface cannot be exported.
@@ -32,6 +36,7 @@ class StatusNotifierItem : public TrayIconBackend {
   guint Export();
   guint OwnName();
   GVariant* Property(const std::string& name) const;
+  void OnCall(std::string_view method);
   static void OnMethodCall(GDBusConnection* connection, const gchar* sender, const gchar* path,
                            const gchar* interface, const gchar* method, GVariant* parameters,
                            GDBusMethodInvocation* invocation, gpointer self);
@@ -43,6 +48,9 @@ class StatusNotifierItem : public TrayIconBackend {
   GObjectPtr<GDBusConnection> connection_;
   Look look_;
   ActivationHandler onActivation_;
+  // The last activation call and when it came, to pair it with the next.
+  std::string lastActivation_;
+  gint64 lastActivationTime_ = 0;
   std::string busName_;
   NodeInfoPtr interfaceInfo_;
   VariantPtr iconPixmaps_;

@@ -51,8 +51,6 @@ TrayIconBackend::Look TTrayIcon::LookOf() const {
 }
 
 void TTrayIcon::OnActivation(guint32 time) {
-  // A D-Bus host's activation is that host's choice of gesture; it stands
-  // for the double-click here.
   if (settings_.restoreOn == TrayIconDescription::MouseAction::imDoubleClick) {
     Restore(time);
   }

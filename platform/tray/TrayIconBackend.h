@@ -11,8 +11,7 @@ namespace platform {
 
 // One tray protocol's icon. It is shown from construction until
 // destruction, comes back by itself when the tray host restarts, and reports
-// the user's activation of it: a double-click with any button where the
-// program sees the mouse, the host's own choice of gesture where it does not.
+// the user's double-click on it.
 class TrayIconBackend {
  public:
   // time is the X server time of the gesture, or GDK_CURRENT_TIME when the

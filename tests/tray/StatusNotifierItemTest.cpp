@@ -1,11 +1,13 @@
 // The icon as a StatusNotifierItem, with the test as the tray host: what the
-// item shows, what its methods do, and that it leaves with the program.
+// item shows, what the host's calls do, and that it leaves with the program.
 #include "StatusNotifierTestHost.h"
 #include "TrayFixture.h"
 
 #include "ProgramInfo.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <vector>
 
 namespace testing_support {
 namespace {
@@ -27,7 +29,7 @@ class StatusNotifierItemTest : public TrayFixture {
       return "no " + std::string(property) + ": " + error;
     }
     gchar* text = g_variant_print(value.get(), FALSE);
-    const std::string printed = text;
+    std::string printed = text;
     g_free(text);
     return printed;
   }
@@ -75,10 +77,11 @@ TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
   ASSERT_EQ(gdk_pixbuf_get_n_channels(icon), 4);
   int differing = 0;
   for (int y = 0; y < height; ++y) {
-    const guint8* row = gdk_pixbuf_get_pixels(icon) + y * gdk_pixbuf_get_rowstride(icon);
+    const guint8* row =
+        gdk_pixbuf_get_pixels(icon) + std::ptrdiff_t{y} * gdk_pixbuf_get_rowstride(icon);
     for (int x = 0; x < width; ++x) {
-      const guint8* rgba = row + x * 4;
-      const guint8* pixel = argb + (y * width + x) * 4;
+      const guint8* rgba = row + std::ptrdiff_t{x} * 4;
+      const guint8* pixel = argb + (std::ptrdiff_t{y} * width + x) * 4;
       const bool same =
           pixel[0] == rgba[3] && pixel[1] == rgba[0] && pixel[2] == rgba[1] && pixel[3] == rgba[2];
       differing += same ? 0 : 1;
@@ -88,33 +91,55 @@ TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
   g_object_unref(icon);
 }
 
-struct Activation {
-  const char* method;
-  bool minimizedFirst;
+struct Calls {
+  const char* name;
+  std::vector<const char*> methods;
+  // Whether to pause past the double-click time (GTK's default 400 ms; the
+  // test display sets none) between the calls.
+  bool slow;
+  bool restores;
 };
 
-TEST_F(StatusNotifierItemTest, ActivateAndSecondaryActivateRestoreTheWindow) {
+// The host's calls for what the user did on its icon: only the same
+// activation twice within the double-click time restores the window.
+TEST_F(StatusNotifierItemTest, TheSameActivationTwiceQuicklyRestoresTheWindowAndOneDoesNothing) {
   const auto place = windows_.Frame(program_.window);
-  const Activation activations[] = {
-      {"Activate", true}, {"SecondaryActivate", true}, {"Activate", false}};
-  for (const auto& [method, minimizedFirst] : activations) {
-    SCOPED_TRACE(std::string(method) +
-                 (minimizedFirst ? " on the minimized window" : " on a window behind another"));
-    XWindow other = 0;
-    if (minimizedFirst) {
-      MinimizeToTheTray(program_.window);
-    } else {
-      other = OpenForeignWindow();
+  const Calls table[] = {
+      {"one Activate", {"Activate"}, false, false},
+      {"two quick Activates", {"Activate", "Activate"}, false, true},
+      {"two quick SecondaryActivates", {"SecondaryActivate", "SecondaryActivate"}, false, true},
+      {"two slow Activates", {"Activate", "Activate"}, true, false},
+      {"two quick ContextMenus", {"ContextMenu", "ContextMenu"}, false, true},
+      {"Activate then ContextMenu", {"Activate", "ContextMenu"}, false, false},
+  };
+  for (const auto& [name, methods, slow, restores] : table) {
+    SCOPED_TRACE(name);
+    MinimizeToTheTray(program_.window);
+    PausePastMultiClick();
+    for (std::size_t call = 0; call < methods.size(); ++call) {
+      if (call > 0 && slow) {
+        PausePastMultiClick();
+      }
+      host_.Call(item_, methods[call], g_variant_new("(ii)", 600, 1000));
     }
-    host_.Call(item_, method, g_variant_new("(ii)", 600, 1000));
-    EXPECT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
-    EXPECT_EQ(windows_.Frame(program_.window).x, place.x);
-    EXPECT_EQ(windows_.Frame(program_.window).y, place.y);
-    if (other != 0) {
-      CloseForeignWindow(other);
+    if (restores) {
+      ASSERT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
+      EXPECT_EQ(windows_.Frame(program_.window).x, place.x);
+      EXPECT_EQ(windows_.Frame(program_.window).y, place.y);
+    } else {
+      PausePastMultiClick();
+      ASSERT_TRUE(IsWithdrawn(program_.window)) << "the window came back";
+      host_.DoubleClick(item_);
+      ASSERT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
     }
     Pump(300ms);
   }
+}
+
+TEST_F(StatusNotifierItemTest, ADoubleActivationRaisesAWindowBehindAnother) {
+  OpenForeignWindow();
+  host_.DoubleClick(item_);
+  EXPECT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
 }
 
 struct Inert {
@@ -122,7 +147,7 @@ struct Inert {
   GVariant* (*arguments)();
 };
 
-TEST_F(StatusNotifierItemTest, ContextMenuAndScrollDoNothing) {
+TEST_F(StatusNotifierItemTest, ASingleContextMenuAndScrollingDoNothing) {
   const Inert calls[] = {
       {"ContextMenu", [] { return g_variant_new("(ii)", 600, 1000); }},
       {"Scroll", [] { return g_variant_new("(is)", 120, "vertical"); }},

@@ -15,7 +15,7 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr int kCallTimeoutMs = 5000;
 
 std::string Consume(GError* error) {
-  const std::string message = error != nullptr ? error->message : "no reason given";
+  std::string message = error != nullptr ? error->message : "no reason given";
   if (error != nullptr) {
     g_error_free(error);
   }
@@ -145,6 +145,12 @@ void StatusNotifierTestHost::Call(const Item& item, const char* method, GVariant
                              Consume(error));
   }
   g_variant_unref(reply);
+}
+
+void StatusNotifierTestHost::DoubleClick(const Item& item, const char* method) const {
+  for (int call = 0; call < 2; ++call) {
+    Call(item, method, g_variant_new("(ii)", 600, 1000));
+  }
 }
 
 }  // namespace testing_support

@@ -45,6 +45,9 @@ class StatusNotifierTestHost {
   Variant Property(const Item& item, const char* name, std::string* error = nullptr) const;
   // Calls a method of the item and returns once it has answered.
   void Call(const Item& item, const char* method, GVariant* arguments) const;
+  // The item's activation method, Activate, SecondaryActivate or
+  // ContextMenu, called twice at once: what a host sends for a double-click.
+  void DoubleClick(const Item& item, const char* method = "Activate") const;
 
  private:
   std::optional<int> PidOf(const std::string& busName) const;

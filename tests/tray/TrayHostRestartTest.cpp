@@ -77,8 +77,7 @@ TEST_F(TrayHostRestartTest, TheItemRegistersAgainAfterEveryWatcherRestart) {
               << " ms after the new host did\n";
     EXPECT_TRUE(IsWithdrawn(program.window)) << "the window came back by itself";
   }
-  // The host's activation stands for the double-click on a D-Bus tray.
-  host.Call(*item, "Activate", g_variant_new("(ii)", 0, 0));
+  host.DoubleClick(*item);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
   ASSERT_FALSE(program.process->HasExited());
   windows_.Close(program.window);

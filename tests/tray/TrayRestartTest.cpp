@@ -61,7 +61,7 @@ TEST_F(TrayRestartTest, TheItemRegistersWithANewWatcher) {
   EXPECT_LE(std::chrono::steady_clock::now() - back, kBackWithin);
 
   MinimizeAndWait(program.window);
-  host.Call(*item, "Activate", g_variant_new("(ii)", 0, 0));
+  host.DoubleClick(*item);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
 }
 

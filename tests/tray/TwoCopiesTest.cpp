@@ -62,8 +62,7 @@ TEST_F(TwoCopiesTest, InTheDBusTray) {
     items[copy] = *item;
   }
   ASSERT_NE(items[0].name, items[1].name);
-  ExpectEachRestoresItsOwn(
-      [&](int copy) { host.Call(items[copy], "Activate", g_variant_new("(ii)", 0, 0)); });
+  ExpectEachRestoresItsOwn([&](int copy) { host.DoubleClick(items[copy]); });
 }
 
 }  // namespace
