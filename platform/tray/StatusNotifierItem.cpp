@@ -106,16 +106,16 @@ std::string NextBusName() {
 }  // namespace
 
 StatusNotifierItem::StatusNotifierItem(GObjectPtr<GDBusConnection> connection, Look look,
-                                       ActivationHandler onActivation)
+                                       Handlers handlers)
     : connection_(std::move(connection)),
       look_(std::move(look)),
-      onActivation_(std::move(onActivation)),
+      handlers_(std::move(handlers)),
       busName_(NextBusName()),
       interfaceInfo_(ParseInterface()),
       iconPixmaps_(g_variant_ref_sink(PixmapsOf(look_.icons))),
       registration_(Export()),
       ownership_(OwnName()),
-      watcher_(connection_.get(), busName_) {}
+      watcher_(connection_.get(), busName_, [this] { handlers_.onHostChange(); }) {}
 
 StatusNotifierItem::~StatusNotifierItem() {
   g_bus_unown_name(ownership_);
@@ -183,7 +183,7 @@ void StatusNotifierItem::OnCall(std::string_view method) {
   if (paired) {
     // A third call starts the next pair, as a third click does.
     lastActivation_.clear();
-    onActivation_(GDK_CURRENT_TIME);
+    handlers_.onActivation(GDK_CURRENT_TIME);
     return;
   }
   lastActivation_ = method;

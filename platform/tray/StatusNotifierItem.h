@@ -22,9 +22,11 @@ namespace platform {
 class StatusNotifierItem : public TrayIconBackend {
  public:
   // Throws Exception when the item's interface cannot be exported.
-  StatusNotifierItem(GObjectPtr<GDBusConnection> connection, Look look,
-                     ActivationHandler onActivation);
+  StatusNotifierItem(GObjectPtr<GDBusConnection> connection, Look look, Handlers handlers);
   ~StatusNotifierItem() override;
+
+  // Registered with a watcher that has a host.
+  bool Shown() const override { return watcher_.HostShown(); }
 
   // The session bus, or none when the session has no bus.
   static GObjectPtr<GDBusConnection> SessionBus();
@@ -47,7 +49,7 @@ class StatusNotifierItem : public TrayIconBackend {
 
   GObjectPtr<GDBusConnection> connection_;
   Look look_;
-  ActivationHandler onActivation_;
+  Handlers handlers_;
   // The last activation call and when it came, to pair it with the next.
   std::string lastActivation_;
   gint64 lastActivationTime_ = 0;

@@ -30,16 +30,24 @@ std::unique_ptr<TrayIconBackend> TTrayIcon::CreateBackend(const std::string& nam
   if (look.icons.empty()) {
     throw Exception("The tray icon \"" + name + "\" has no application icon to show");
   }
-  auto onActivation = [this](guint32 time) { OnActivation(time); };
   // Decided once, now: a tray that is not there at start-up may never come.
+  if (auto backend = BackendForHost(look)) {
+    return backend;
+  }
+  throw Exception("Cannot Create System Shell Notification Icon");
+}
+
+std::unique_ptr<TrayIconBackend> TTrayIcon::BackendForHost(const TrayIconBackend::Look& look) {
+  const TrayIconBackend::Handlers handlers{[this](guint32 time) { OnActivation(time); },
+                                           [this] { OnHostChange(); }};
   if (XEmbedTrayIcon::HostPresent()) {
-    return std::make_unique<XEmbedTrayIcon>(look, onActivation);
+    return std::make_unique<XEmbedTrayIcon>(look, handlers);
   }
   auto bus = StatusNotifierItem::SessionBus();
   if (bus && StatusNotifierWatcher::HostPresent(bus.get())) {
-    return std::make_unique<StatusNotifierItem>(std::move(bus), look, onActivation);
+    return std::make_unique<StatusNotifierItem>(std::move(bus), look, handlers);
   }
-  throw Exception("Cannot Create System Shell Notification Icon");
+  return nullptr;
 }
 
 TrayIconBackend::Look TTrayIcon::LookOf() const {
@@ -52,32 +60,65 @@ TrayIconBackend::Look TTrayIcon::LookOf() const {
 
 void TTrayIcon::OnActivation(guint32 time) {
   if (settings_.restoreOn == TrayIconDescription::MouseAction::imDoubleClick) {
-    Restore(time);
+    RestoreForm(time);
+  }
+}
+
+void TTrayIcon::OnHostChange() {
+  // A backend may report its first state while it is being made.
+  if (!backend_) {
+    return;
+  }
+  if (!backend_->Shown()) {
+    // With no tray to show the icon, a withdrawn form could not be reached.
+    if (tuckedAway_) {
+      BringBack();
+    }
+    return;
+  }
+  // Minimized while no tray showed the icon (or before the tray had docked
+  // it), the form was left on the taskbar; now it goes where minimizing
+  // takes it.
+  auto window = form_.get_window();
+  const bool iconified =
+      window && (window->get_state() & Gdk::WINDOW_STATE_ICONIFIED) == Gdk::WINDOW_STATE_ICONIFIED;
+  if (settings_.hide && !tuckedAway_ && form_.get_visible() && iconified) {
+    TuckAway();
   }
 }
 
 bool TTrayIcon::OnWindowState(GdkEventWindowState* event) {
   const bool iconified = (event->changed_mask & GDK_WINDOW_STATE_ICONIFIED) != 0 &&
                          (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  if (iconified && settings_.hide && backend_) {
-    // Withdrawn, the window leaves the window manager's client list and with
-    // it the taskbar.
-    form_.hide();
+  if (iconified && settings_.hide && backend_ && backend_->Shown()) {
+    TuckAway();
   }
   return false;
 }
 
-void TTrayIcon::Restore(guint32 time) {
-  auto window = form_.get_window();
-  if (time == GDK_CURRENT_TIME && window && GDK_IS_X11_WINDOW(window->gobj())) {
-    // Window managers refuse activation with no time or a stale one as focus
-    // stealing; a request from the tray host is the user's, made just now.
-    time = gdk_x11_get_server_time(window->gobj());
-  }
+void TTrayIcon::TuckAway() {
+  // Withdrawn, the window leaves the window manager's client list and with
+  // it the taskbar.
+  tuckedAway_ = true;
+  form_.hide();
+}
+
+void TTrayIcon::BringBack() {
+  tuckedAway_ = false;
   // GTK 3 keeps an iconified window's state through hide(): shown again
   // without deiconify() first, it is mapped iconified.
   form_.deiconify();
   form_.show();
+}
+
+void TTrayIcon::RestoreForm(guint32 time) {
+  auto window = form_.get_window();
+  if (time == GDK_CURRENT_TIME && window && GDK_IS_X11_WINDOW(window->gobj())) {
+    // Window managers refuse activation with no time or a stale one as focus
+    // stealing; a request that reaches here is the user's, made just now.
+    time = gdk_x11_get_server_time(window->gobj());
+  }
+  BringBack();
   form_.present(time);
 }
 

@@ -15,8 +15,12 @@ namespace platform {
 // protocol the desktop speaks: XEmbed when a tray manager runs, else a
 // StatusNotifierItem when a D-Bus tray host runs. It shows the application
 // icon from construction until destruction. With "hide" set, minimizing the
-// form withdraws it, leaving only the icon; the restore gesture brings the
-// form back to its place, on the taskbar and active.
+// form withdraws it, leaving only the icon, while a tray shows the icon.
+// While none does, minimizing is an ordinary minimize, and a withdrawn form
+// comes back on the screen when its tray goes away, so that the user can
+// always reach it; a form left minimized goes to the tray once one shows the
+// icon again. The restore gesture, a double-click, brings the form back to
+// its place, on the taskbar and active.
 class TTrayIcon {
  public:
   // Reads the settings of the described object. Throws Exception when the
@@ -29,17 +33,27 @@ class TTrayIcon {
   // The GObject type a window description declares the icon as.
   static GType DescriptionType() { return TrayIconDescription::Type(); }
 
+  // Brings the form back as the restore gesture does: out of the tray or
+  // deiconified, at its place, on top and active. time is the X server time
+  // of the user's action that asked for it, or GDK_CURRENT_TIME for now.
+  void RestoreForm(guint32 time);
+
  private:
   std::unique_ptr<TrayIconBackend> CreateBackend(const std::string& name);
+  std::unique_ptr<TrayIconBackend> BackendForHost(const TrayIconBackend::Look& look);
   TrayIconBackend::Look LookOf() const;
   void OnActivation(guint32 time);
+  void OnHostChange();
   bool OnWindowState(GdkEventWindowState* event);
-  void Restore(guint32 time);
+  void TuckAway();
+  void BringBack();
 
   Gtk::Window& form_;
   TrayIconDescription settings_;
   std::unique_ptr<TrayIconBackend> backend_;
   sigc::connection windowState_;
+  // Withdrawn by us into the tray.
+  bool tuckedAway_ = false;
 };
 
 }  // namespace platform

@@ -25,8 +25,8 @@ Glib::RefPtr<Gdk::Pixbuf> Largest(const std::vector<Glib::RefPtr<Gdk::Pixbuf>>& 
 
 }  // namespace
 
-XEmbedTrayIcon::XEmbedTrayIcon(const Look& look, ActivationHandler onActivation)
-    : onActivation_(std::move(onActivation)),
+XEmbedTrayIcon::XEmbedTrayIcon(const Look& look, Handlers handlers)
+    : handlers_(std::move(handlers)),
       icon_(AdoptGObject(gtk_status_icon_new_from_pixbuf(Largest(look.icons)->gobj()))) {
   // No gtk_status_icon_set_name(): the icon window's WM_CLASS is already the
   // program's, and renaming a shown icon re-creates its window, which GDK
@@ -36,6 +36,10 @@ XEmbedTrayIcon::XEmbedTrayIcon(const Look& look, ActivationHandler onActivation)
     gtk_status_icon_set_tooltip_text(icon_.get(), look.tooltip.c_str());
   }
   g_signal_connect(icon_.get(), "button-press-event", G_CALLBACK(OnButtonPress), this);
+  // The status icon is unembedded when its tray goes away (the tray's
+  // window is destroyed and the X server hands the icon's window back to the
+  // root) and embedded again when a new tray takes the selection.
+  g_signal_connect(icon_.get(), "notify::embedded", G_CALLBACK(OnEmbeddedChange), this);
   gtk_status_icon_set_visible(icon_.get(), TRUE);
 }
 
@@ -43,6 +47,8 @@ XEmbedTrayIcon::~XEmbedTrayIcon() {
   g_signal_handlers_disconnect_by_data(icon_.get(), this);
   gtk_status_icon_set_visible(icon_.get(), FALSE);
 }
+
+bool XEmbedTrayIcon::Shown() const { return gtk_status_icon_is_embedded(icon_.get()) != FALSE; }
 
 bool XEmbedTrayIcon::HostPresent() {
   GdkDisplay* display = gdk_display_get_default();
@@ -62,9 +68,13 @@ gboolean XEmbedTrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gp
   // "activate" and "popup-menu" from being emitted.
   const bool known = event->button >= GDK_BUTTON_PRIMARY && event->button <= GDK_BUTTON_SECONDARY;
   if (event->type == GDK_2BUTTON_PRESS && known) {
-    Guarded([&] { static_cast<XEmbedTrayIcon*>(self)->onActivation_(event->time); });
+    Guarded([&] { static_cast<XEmbedTrayIcon*>(self)->handlers_.onActivation(event->time); });
   }
   return TRUE;
+}
+
+void XEmbedTrayIcon::OnEmbeddedChange(GObject*, GParamSpec*, gpointer self) {
+  Guarded([&] { static_cast<XEmbedTrayIcon*>(self)->handlers_.onHostChange(); });
 }
 
 }  // namespace platform

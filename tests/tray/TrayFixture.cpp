@@ -41,23 +41,31 @@ void TrayFixture::CloseForeignWindow(XWindow window) {
 TrayFixture::Running TrayFixture::StartProgram() {
   Running running;
   running.process = std::make_unique<ProgramProcess>(home_.Path());
-  const auto window = windows_.WaitForClient(running.process->Pid(), kCaption, 20s);
-  if (!window) {
-    throw std::runtime_error("The program's window did not appear: " +
-                             running.process->StandardError());
-  }
-  running.window = *window;
-  if (!WaitUntil([&] { return IsRestored(running.window); }, 5s)) {
-    throw std::runtime_error("The program's window did not become active");
-  }
-  // The frame and the window's place settle after the first map.
-  if (!windows_.WaitUntilSettled(running.window)) {
-    throw std::runtime_error("The program's window did not settle");
-  }
+  running.window = WaitForWindow(*running.process);
   return running;
 }
 
+XWindow TrayFixture::WaitForWindow(ProgramProcess& process) {
+  const auto window = windows_.WaitForClient(process.Pid(), kCaption, 20s);
+  if (!window) {
+    throw std::runtime_error("The program's window did not appear: " + process.StandardError());
+  }
+  if (!WaitUntil([&] { return IsRestored(*window); }, 5s)) {
+    throw std::runtime_error("The program's window did not become active");
+  }
+  // The frame and the window's place settle after the first map.
+  if (!windows_.WaitUntilSettled(*window)) {
+    throw std::runtime_error("The program's window did not settle");
+  }
+  return *window;
+}
+
 void TrayFixture::MinimizeToTheTray(XWindow window, MinimizeRoute route) {
+  Minimize(window, route);
+  ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
+}
+
+void TrayFixture::Minimize(XWindow window, MinimizeRoute route) {
   switch (route) {
     case MinimizeRoute::Request: {
       XEvent event{};
@@ -82,7 +90,6 @@ void TrayFixture::MinimizeToTheTray(XWindow window, MinimizeRoute route) {
       ClickIconifyButton(window);
       break;
   }
-  ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(window); }, 5s));
 }
 
 void TrayFixture::ClickIconifyButton(XWindow window) {
@@ -114,6 +121,20 @@ void TrayFixture::ClickIconifyButton(XWindow window) {
   input_.Click(button.x + button.width / 2, button.y + button.height / 2);
 }
 
+void TrayFixture::ActivateFromTaskbar(XWindow window) {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = XInternAtom(windows_.Connection(), "_NET_ACTIVE_WINDOW", False);
+  event.xclient.format = 32;
+  // 2: the request comes from a pager or taskbar, on the user's behalf.
+  event.xclient.data.l[0] = 2;
+  event.xclient.data.l[1] = CurrentTime;
+  XSendEvent(windows_.Connection(), DefaultRootWindow(windows_.Connection()), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(windows_.Connection(), False);
+}
+
 bool TrayFixture::IsListed(XWindow window) const {
   const auto clients = windows_.ClientList();
   return std::find(clients.begin(), clients.end(), window) != clients.end();
@@ -139,6 +160,12 @@ bool TrayFixture::IsRestored(XWindow window) const {
 
 bool TrayFixture::IsWithdrawn(XWindow window) const {
   return !IsListed(window) && !windows_.IsMapped(window);
+}
+
+bool TrayFixture::IsIconified(XWindow window) const {
+  const auto states = windows_.States(window);
+  return IsListed(window) && !windows_.IsMapped(window) &&
+         std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
 }
 
 std::vector<XWindow> TrayFixture::Descendants(XWindow window) const {

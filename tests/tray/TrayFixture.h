@@ -38,6 +38,8 @@ class TrayFixture : public ::testing::Test {
 
   // Starts the program and returns once its window is on the screen.
   Running StartProgram();
+  // Returns the program's window once it is on the screen, active.
+  XWindow WaitForWindow(ProgramProcess& process);
   // Opens the window of another program over everything and returns once it
   // is active; it is closed when the test ends or by CloseForeignWindow().
   XWindow OpenForeignWindow();
@@ -46,6 +48,11 @@ class TrayFixture : public ::testing::Test {
   // Minimizes the window by the route and waits until it has left for the
   // tray: withdrawn, as IsWithdrawn() says.
   void MinimizeToTheTray(XWindow window, MinimizeRoute route = MinimizeRoute::Request);
+  // Minimizes the window by the route and returns at once.
+  void Minimize(XWindow window, MinimizeRoute route = MinimizeRoute::Request);
+  // Asks the window manager to activate the window, as a click on its
+  // taskbar entry does.
+  void ActivateFromTaskbar(XWindow window);
   bool IsListed(XWindow window) const;
   // The top of the window manager's stack, panels and docks left out.
   std::optional<XWindow> TopWindow() const;
@@ -53,6 +60,9 @@ class TrayFixture : public ::testing::Test {
   bool IsRestored(XWindow window) const;
   // Withdrawn: unmapped and off the client list, as a minimized window here.
   bool IsWithdrawn(XWindow window) const;
+  // Minimized as an ordinary window: on the client list (the taskbar) and
+  // hidden.
+  bool IsIconified(XWindow window) const;
 
   // The program's icon docked in the XEmbed tray: a window of the process
   // with XEmbed information inside another client's window.

@@ -1,6 +1,7 @@
 // The tray host killed and started again, five times in a row, while the
-// window is minimized to the tray: the icon comes back each time, and the
-// restore gesture still brings the window back.
+// window is minimized to the tray: the window comes back on the screen each
+// time the host goes, the icon comes back with the host, minimizing takes the
+// window to the tray again, and the restore gesture still brings it back.
 #include "../tray/StatusNotifierTestHost.h"
 #include "../tray/TrayFixture.h"
 
@@ -37,13 +38,15 @@ TEST_F(TrayHostRestartTest, TheIconDocksAgainAfterEveryXEmbedTrayRestart) {
   std::optional<XWindow> icon;
   for (int restart = 1; restart <= kRestarts; ++restart) {
     Kill(tray);
+    ASSERT_TRUE(WaitUntil([&] { return IsListed(program.window); }, 5s))
+        << "the window did not come back without its tray, restart " << restart;
     tray.emplace(TrayHost::Kind::XEmbed);
     const auto back = std::chrono::steady_clock::now();
     ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(pid)).has_value(); }, 5s))
         << "no icon after restart " << restart << ": " << program.process->StandardError();
     std::cout << "restart " << restart << ": the icon docked " << MillisecondsSince(back)
               << " ms after the new tray came up\n";
-    EXPECT_TRUE(IsWithdrawn(program.window)) << "the window came back by itself";
+    ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program.window));
   }
   // Past GDK's double- and triple-click times since anything was clicked.
   Pump(1s);
@@ -67,6 +70,8 @@ TEST_F(TrayHostRestartTest, TheItemRegistersAgainAfterEveryWatcherRestart) {
   std::optional<StatusNotifierTestHost::Item> item;
   for (int restart = 1; restart <= kRestarts; ++restart) {
     Kill(watcher);
+    ASSERT_TRUE(WaitUntil([&] { return IsListed(program.window); }, 5s))
+        << "the window did not come back without its tray, restart " << restart;
     watcher.emplace(TrayHost::Kind::StatusNotifierWatcher);
     host.Register();
     const auto back = std::chrono::steady_clock::now();
@@ -75,7 +80,7 @@ TEST_F(TrayHostRestartTest, TheItemRegistersAgainAfterEveryWatcherRestart) {
                                   << program.process->StandardError();
     std::cout << "restart " << restart << ": the item registered " << MillisecondsSince(back)
               << " ms after the new host did\n";
-    EXPECT_TRUE(IsWithdrawn(program.window)) << "the window came back by itself";
+    ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program.window));
   }
   host.DoubleClick(*item);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
