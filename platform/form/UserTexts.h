@@ -32,4 +32,7 @@ inline constexpr const char* kUserNamespaceLimit = "the system allows none";
 inline constexpr const char* kIsNotInstalled = " is not installed";
 inline constexpr const char* kFailedSilently = " failed without saying why";
 
+// Start-up fails with this when the desktop has no notification area.
+inline constexpr const char* kNoTrayIcon = "Cannot Create System Shell Notification Icon";
+
 }  // namespace platform::texts

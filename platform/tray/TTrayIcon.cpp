@@ -1,8 +1,10 @@
 #include "platform/tray/TTrayIcon.h"
 
 #include "platform/form/Exception.h"
+#include "platform/form/UserTexts.h"
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/StatusNotifierWatcher.h"
+#include "platform/tray/TrayHostWait.h"
 #include "platform/tray/XEmbedTrayIcon.h"
 
 #include <glibmm/miscutils.h>
@@ -30,11 +32,18 @@ std::unique_ptr<TrayIconBackend> TTrayIcon::CreateBackend(const std::string& nam
   if (look.icons.empty()) {
     throw Exception("The tray icon \"" + name + "\" has no application icon to show");
   }
-  // Decided once, now: a tray that is not there at start-up may never come.
+  // Asked at once, with no waiting, when a tray is there; the protocol is
+  // decided once, here.
   if (auto backend = BackendForHost(look)) {
     return backend;
   }
-  throw Exception("Cannot Create System Shell Notification Icon");
+  auto bus = StatusNotifierItem::SessionBus();
+  if (TrayHostWait::Until(kHostWait, bus.get())) {
+    if (auto backend = BackendForHost(look)) {
+      return backend;
+    }
+  }
+  throw Exception(texts::kNoTrayIcon);
 }
 
 std::unique_ptr<TrayIconBackend> TTrayIcon::BackendForHost(const TrayIconBackend::Look& look) {

@@ -6,6 +6,7 @@
 #include <gtkmm/window.h>
 #include <sigc++/connection.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -23,8 +24,16 @@ namespace platform {
 // its place, on the taskbar and active.
 class TTrayIcon {
  public:
+  // How long start-up waits for a tray host when there is none yet. A
+  // program started with the session (an autostart entry) is started beside
+  // the panel, not after it; panels come up within a second or two of the
+  // session, a few seconds on a slow or busy machine. Five seconds covers
+  // that and is still short for a user who started the program on a desktop
+  // with no tray at all.
+  static constexpr std::chrono::milliseconds kHostWait{5000};
+
   // Reads the settings of the described object. Throws Exception when the
-  // icon is visible and the desktop has no tray host of either kind.
+  // icon is visible and no tray host of either kind turns up in kHostWait.
   TTrayIcon(Gtk::Window& form, GObject* description, const std::string& name);
   TTrayIcon(const TTrayIcon&) = delete;
   TTrayIcon& operator=(const TTrayIcon&) = delete;

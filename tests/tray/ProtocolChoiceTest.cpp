@@ -1,14 +1,20 @@
 // Which tray the icon goes to, decided at start: the XEmbed tray when there
 // is one, else the D-Bus tray when a host has registered with its watcher,
-// else start-up fails.
+// else, when neither turns up in the time start-up waits for one, start-up
+// fails.
 #include "StatusNotifierTestHost.h"
 #include "TrayFixture.h"
 
 #include "ProgramInfo.h"
 #include "Unit1.h"
 #include "platform/form/TApplication.h"
+#include "platform/tray/TTrayIcon.h"
+
+#include <glibmm/main.h>
 
 #include <unistd.h>
+
+#include <chrono>
 
 namespace testing_support {
 namespace {
@@ -49,18 +55,20 @@ TEST_P(ProtocolChoiceTest, TheIconGoesToTheTrayTheDesktopHasOrStartUpFails) {
   const Desktop& desktop = GetParam();
   StartHosts(desktop);
   if (desktop.outcome == Outcome::Failure) {
+    const auto started = std::chrono::steady_clock::now();
     ProgramProcess program(home_.Path());
     const std::string boxTitle = platform::TApplication::TitleFrom(program::Name);
     bool windowSeen = false;
     std::optional<XWindow> box;
-    // At once: the program does not wait for a tray to turn up.
     ASSERT_TRUE(WaitUntil(
         [&] {
           windowSeen = windowSeen || windows_.ClientTitled(program.Pid(), kCaption).has_value();
           return (box = windows_.ClientTitled(program.Pid(), boxTitle)).has_value();
         },
-        10s))
+        platform::TTrayIcon::kHostWait + 15s))
         << "no error box; " << program.StandardError();
+    EXPECT_GE(std::chrono::steady_clock::now() - started, platform::TTrayIcon::kHostWait)
+        << "the program did not wait for a tray to turn up";
     ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
     input_.Key("Return");
     EXPECT_EQ(program.WaitForExit(5s), 1) << program.StandardError();
@@ -92,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // Inside this process, to read the error itself: with no tray the window is
-// not made, with the message the error box shows.
+// not made, with the message the error box shows, after a wait that runs the
+// main loop.
 TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing) {
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::XEmbed));
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::StatusNotifierWatcher));
@@ -101,6 +110,9 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
                                      program::IconName);
   application.Initialize();
   session.emplace(program::Name, application.Stored(), platform::Site(program::SiteOrigin));
+  // The wait runs the main loop, so that the news of a tray reach it.
+  bool ticked = false;
+  Glib::signal_timeout().connect_once([&] { ticked = true; }, 100);
   std::string message;
   try {
     application.CreateForm(Form1, *session);
@@ -108,6 +120,7 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
     message = error.Message();
   }
   EXPECT_EQ(message, kNoTray);
+  EXPECT_TRUE(ticked) << "the main loop did not run while start-up waited for a tray";
   XWindows windows;
   Pump(300ms);
   EXPECT_TRUE(windows.ClientsOf(getpid()).empty()) << "a window was shown";
