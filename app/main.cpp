@@ -22,7 +22,8 @@ int main() {
     return 1;
   }
   try {
-    session.emplace(program::Name, application.Stored(), platform::Site(program::SiteOrigin));
+    session.emplace(program::Name, program::AppId, application.Stored(),
+                    platform::Site(program::SiteOrigin));
     application.CreateForm(Form1, *session);
     application.Run();
   } catch (...) {

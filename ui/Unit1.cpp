@@ -22,6 +22,9 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
+  // The session outlives the window; the connection goes with the window.
+  session.Notifications().signal_clicked().connect(
+      sigc::mem_fun(*this, &TForm1::NotificationClick));
   KeepDownloadsBeside(session.SessionDownloads());
 }
 
@@ -120,6 +123,8 @@ void TForm1::Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command)
     pane.ResetZoom();
   }
 }
+
+void TForm1::NotificationClick() { TrayIcon1->RestoreForm(GDK_CURRENT_TIME); }
 
 platform::TCppWebBrowser* TForm1::FocusedPane() const {
   for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {

@@ -41,6 +41,9 @@ class TForm1 : public platform::TForm {
   // Keys go here before the page that has the focus sees them: the
   // pictures' shortcuts steer the main pane, the zoom keys the focused pane.
   bool FormKeyDown(GdkEventKey* event);
+  // A click on one of the site's desktop notifications: the window comes
+  // back from the tray, as a double-click on the icon brings it.
+  void NotificationClick();
 
   // Controls, owned by the window.
   platform::TCppWebBrowser* CppWebBrowser1 = nullptr;

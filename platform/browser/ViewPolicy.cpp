@@ -11,7 +11,8 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
     : popups_(popups),
       handlers_(view),
       stopped_(view, popups.Session().StoppedPageHtml()),
-      dialogs_(view) {
+      dialogs_(view),
+      notifications_(view, popups.Session()) {
   // A page's new window is never dropped, whether or not a click opened it.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view),
                                                                 TRUE);
@@ -55,8 +56,12 @@ bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
 }
 
 gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
-                                         gpointer) {
-  webkit_permission_request_deny(request);
+                                         gpointer self) {
+  if (static_cast<ViewPolicy*>(self)->notifications_.MayNotify(request)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/PageDialogs.h"
+#include "platform/browser/PageNotifications.h"
 #include "platform/browser/StoppedPage.h"
 #include "platform/glib/SignalHandlers.h"
 
@@ -12,9 +13,10 @@ class PopupWindows;
 
 // What the program answers when the page in a view asks for more than being
 // drawn: a new window opens as a popup of the same session, a permission is
-// refused, a response the view cannot show is downloaded, dialogs are boxes
-// above the window, and when the view's web process stops, a page of ours
-// takes the page's place.
+// refused (a page of the site may show desktop notifications), a response
+// the view cannot show is downloaded, dialogs are boxes above the window,
+// and when the view's web process stops, a page of ours takes the page's
+// place.
 class ViewPolicy {
  public:
   ViewPolicy(WebKitWebView* view, PopupWindows& popups);
@@ -26,12 +28,14 @@ class ViewPolicy {
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static bool DecideResponse(WebKitResponsePolicyDecision* decision);
-  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request, gpointer);
+  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                      gpointer self);
 
   PopupWindows& popups_;
   SignalHandlers handlers_;
   StoppedPage stopped_;
   PageDialogs dialogs_;
+  PageNotifications notifications_;
 };
 
 }  // namespace platform

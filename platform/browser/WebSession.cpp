@@ -35,7 +35,8 @@ std::string PrepareFolder(const std::filesystem::path& folder) {
 
 }  // namespace
 
-WebSession::WebSession(const std::string& programName, const Resources& stored, Site site)
+WebSession::WebSession(const std::string& programName, const std::string& applicationId,
+                       const Resources& stored, Site site)
     : programName_(programName),
       site_(std::move(site)),
       // A damaged installation shows at start-up, not at the first stop.
@@ -60,9 +61,12 @@ WebSession::WebSession(const std::string& programName, const Resources& stored, 
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   downloads_ = std::make_unique<Downloads>(context_.get());
+  notifications_ = std::make_unique<DesktopNotifications>(
+      context_.get(), site_, FreedesktopNotifications::Sender{programName, applicationId});
 }
 
 WebSession::~WebSession() {
+  notifications_.reset();
   downloads_.reset();
   context_.reset();
   // The lock and the private folder stay until the engine's processes have

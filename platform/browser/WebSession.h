@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/DesktopNotifications.h"
 #include "platform/browser/Site.h"
 #include "platform/downloads/Downloads.h"
 #include "platform/form/Resources.h"
@@ -23,12 +24,14 @@ namespace platform {
 //
 // It belongs to the application and outlives every window: its folders are
 // given up only once the engine's processes have let go of them. It also
-// holds what every view of the session shares: the downloads, and the pages
-// of ours that a view may show.
+// holds what every view of the session shares: the downloads, the desktop
+// notifications, and the pages of ours that a view may show.
 class WebSession {
  public:
+  // applicationId: the program's, which names its icon and launcher entry.
   // site: the service's site, the one the session's views stay on.
-  WebSession(const std::string& programName, const Resources& stored, Site site);
+  WebSession(const std::string& programName, const std::string& applicationId,
+             const Resources& stored, Site site);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
   ~WebSession();
@@ -36,6 +39,8 @@ class WebSession {
   WebKitWebContext* Context() const { return context_.get(); }
   const Site& ServiceSite() const { return site_; }
   Downloads& SessionDownloads() const { return *downloads_; }
+  // The desktop notifications from the pages of the site.
+  DesktopNotifications& Notifications() const { return *notifications_; }
   // The page a view shows in place of one whose web process stopped.
   const std::string& StoppedPageHtml() const { return stoppedPageHtml_; }
 
@@ -57,6 +62,7 @@ class WebSession {
   std::filesystem::path privateFolder_;
   GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<Downloads> downloads_;
+  std::unique_ptr<DesktopNotifications> notifications_;
   std::string stoppedPageHtml_;
 };
 

@@ -35,4 +35,7 @@ inline constexpr const char* kFailedSilently = " failed without saying why";
 // Start-up fails with this when the desktop has no notification area.
 inline constexpr const char* kNoTrayIcon = "Cannot Create System Shell Notification Icon";
 
+// The action of a desktop notification from the site: the program's window.
+inline constexpr const char* kShowProgram = "Show";
+
 }  // namespace platform::texts

@@ -1,7 +1,8 @@
 // The dialogs a page asks for reach the user as boxes above the window,
 // whole in either pane, and the user's answer reaches the page: alert,
 // confirm and prompt, and a site's sign-in. What a page asks permission
-// for is refused.
+// for is refused (notifications aside, which the site's pages may show:
+// NotificationTest).
 #include "FormFixture.h"
 #include "ScreenPlaces.h"
 #include "TestSite.h"
@@ -208,7 +209,6 @@ TEST_P(PermissionTest, ThePageIsRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Permissions, PermissionTest,
     ::testing::Values(
-        PermissionCase{"Notifications", "Notification.requestPermission()", "denied"},
         PermissionCase{"Geolocation",
                        "new Promise((told) => navigator.geolocation.getCurrentPosition("
                        "() => told('allowed'), (error) => told('error ' + error.code)))",

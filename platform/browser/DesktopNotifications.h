@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/browser/FreedesktopNotifications.h"
+#include "platform/browser/Site.h"
+#include "platform/glib/GLibPtr.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <sigc++/connection.h>
+#include <sigc++/signal.h>
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The session's notifications from the pages of the service's site, shown
+// on the desktop. The site's own origin may notify from the start, so its
+// pages find the permission granted without asking. Each notification lasts
+// as long as the engine keeps it: until the page closes it, another with the
+// same tag takes its place, or its page or view goes. A click on it brings
+// the program's window back (signal_clicked) and then reaches the page.
+class DesktopNotifications : public sigc::trackable {
+ public:
+  DesktopNotifications(WebKitWebContext* context, const Site& site,
+                       FreedesktopNotifications::Sender sender);
+  DesktopNotifications(const DesktopNotifications&) = delete;
+  DesktopNotifications& operator=(const DesktopNotifications&) = delete;
+  // Takes every notification still shown off the desktop.
+  ~DesktopNotifications();
+
+  void Show(WebKitNotification* notification);
+
+  // The user clicked one of the notifications: the program's window should
+  // come back, as from the tray.
+  sigc::signal<void()>& signal_clicked() { return clicked_; }
+
+ private:
+  struct Shown {
+    GObjectPtr<WebKitNotification> notification;
+    // The service's id; 0 until it has answered.
+    guint32 id = 0;
+    // The engine closed it before the service answered.
+    bool closed = false;
+    std::unique_ptr<SignalHandlers> handlers;
+  };
+  using ShownMap = std::map<guint64, Shown>;
+
+  static void OnInitializePermissions(WebKitWebContext* context, gpointer self);
+  static void OnClosed(WebKitNotification* notification, gpointer self);
+  void Closed(WebKitNotification* notification);
+  void OnShown(guint64 key, guint32 id);
+  void OnServiceClicked(guint32 id);
+  void OnServiceClosed(guint32 id);
+  ShownMap::iterator FindById(guint32 id);
+  guint32 TakeReplaced(const char* tag);
+  void CloseReplaced();
+
+  std::string siteOrigin_;
+  SignalHandlers contextHandlers_;
+  FreedesktopNotifications service_;
+  ShownMap shown_;
+  // Notifications the engine withdrew for their tag, by tag: kept until the
+  // current event is over, so that the one with the same tag that follows
+  // at once takes their place on the desktop.
+  std::map<std::string, guint32> replaced_;
+  sigc::connection replacedClose_;
+  sigc::signal<void()> clicked_;
+};
+
+}  // namespace platform
