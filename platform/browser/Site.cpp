@@ -5,6 +5,8 @@
 
 #include <libsoup/soup.h>
 
+#include <string_view>
+
 namespace platform {
 
 namespace {
@@ -15,6 +17,20 @@ std::string Lower(const char* text) {
 }
 
 bool IsLoopback(const std::string& host) { return host == "127.0.0.1"; }
+
+constexpr std::string_view kBlobScheme = "blob:";
+
+// The text as a regular expression that matches just that text.
+std::string Literal(const std::string& text) {
+  std::string pattern;
+  for (const char c : text) {
+    if (std::string_view(".*+?^$()[]{}|\\").find(c) != std::string_view::npos) {
+      pattern += '\\';
+    }
+    pattern += c;
+  }
+  return pattern;
+}
 
 // The part of the host a site is made of; the host itself where the public
 // suffix list names none (an address, a single label).
@@ -41,6 +57,9 @@ Site::Site(const std::string& origin) : origin_(origin) {
 }
 
 bool Site::Contains(const char* uri) const {
+  if (uri != nullptr && g_ascii_strncasecmp(uri, kBlobScheme.data(), kBlobScheme.size()) == 0) {
+    uri += kBlobScheme.size();
+  }
   const UriPtr parsed = ParseUri(uri);
   if (!parsed || g_uri_get_host(parsed.get()) == nullptr) {
     return false;
@@ -52,6 +71,16 @@ bool Site::Contains(const char* uri) const {
     return false;
   }
   return ContainsHost(Lower(g_uri_get_host(parsed.get())));
+}
+
+std::string Site::AddressPattern() const {
+  if (port_ != -1) {
+    return "^" + Literal(scheme_ + "://" + domain_ + ":" + std::to_string(port_) + "/");
+  }
+  // Any host under the domain, a trailing dot of a fully qualified name, any
+  // port; the host's characters only, so that no user name can pose as it.
+  return "^" + Literal(scheme_ + "://") + "([a-z0-9_-]+\\.)*" + Literal(domain_) +
+         "\\.?(:[0-9]+)?/";
 }
 
 bool Site::ContainsHost(const std::string& host) const {

@@ -13,11 +13,17 @@ class Site {
   // origin: scheme://host[:port], fixed when the program is built.
   explicit Site(const std::string& origin);
 
-  // Whether an address belongs to the site.
+  // Whether an address belongs to the site. A blob: address belongs to the
+  // site of the page that made it, which it names inside.
   bool Contains(const char* uri) const;
   bool Contains(const std::string& uri) const { return Contains(uri.c_str()); }
 
   const std::string& Origin() const { return origin_; }
+
+  // A regular expression of the engine's content filters that matches the
+  // addresses Contains accepts, as the engine writes them: scheme and host
+  // in lower case, the default port left out, a path after the host.
+  std::string AddressPattern() const;
 
  private:
   bool ContainsHost(const std::string& host) const;

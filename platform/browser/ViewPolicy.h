@@ -2,6 +2,7 @@
 
 #include "platform/browser/PageDialogs.h"
 #include "platform/browser/PageNotifications.h"
+#include "platform/browser/SiteNavigation.h"
 #include "platform/browser/StoppedPage.h"
 #include "platform/glib/SignalHandlers.h"
 
@@ -12,11 +13,12 @@ namespace platform {
 class PopupWindows;
 
 // What the program answers when the page in a view asks for more than being
-// drawn: a new window opens as a popup of the same session, a permission is
-// refused (a page of the site may show desktop notifications), a response
-// the view cannot show is downloaded, dialogs are boxes above the window,
-// and when the view's web process stops, a page of ours takes the page's
-// place.
+// drawn: the view stays on the service's site, a new window opens as a
+// popup of the same session when the user asked for one on the site, a
+// permission and a full screen are refused (a page of the site may show
+// desktop notifications), a response the view cannot show is downloaded,
+// dialogs are boxes above the window, and when the view's web process
+// stops, a page of ours takes the page's place.
 class ViewPolicy {
  public:
   ViewPolicy(WebKitWebView* view, PopupWindows& popups);
@@ -24,7 +26,10 @@ class ViewPolicy {
   ViewPolicy& operator=(const ViewPolicy&) = delete;
 
  private:
-  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction*, gpointer self);
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);
   static bool DecideResponse(WebKitResponsePolicyDecision* decision);
@@ -36,6 +41,7 @@ class ViewPolicy {
   StoppedPage stopped_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
+  SiteNavigation navigation_;
 };
 
 }  // namespace platform

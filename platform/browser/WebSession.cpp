@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
 #include <cstring>
@@ -24,10 +25,13 @@ constexpr const char* kStoppedPage = "pages/stopped.html";
 constexpr std::chrono::seconds kEngineLetGoLimit{5};
 constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run\n";
 
-// Returns an empty string when the folder exists (or was made) and is
-// writable, else why not.
+constexpr const char* kFilterFolder = "filters";
+
+// Returns an empty string when the folder exists (or was made), is the
+// user's alone and is writable, else why not. Logins live in it.
 std::string PrepareFolder(const std::filesystem::path& folder) {
-  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || access(folder.c_str(), W_OK) != 0) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0 || chmod(folder.c_str(), 0700) != 0 ||
+      access(folder.c_str(), W_OK) != 0) {
     return folder.string() + ": " + std::strerror(errno);
   }
   return "";
@@ -39,6 +43,7 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
                        const Resources& stored, Site site)
     : programName_(programName),
       site_(std::move(site)),
+      privateFolder_(programName),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
   // The sandbox is never turned off: where it cannot start, neither does
@@ -51,6 +56,12 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
   // is asked for. The panes paint the same without it. Set before the web
   // context is made; a value the user set is kept.
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  if (!privateFolder_.Failure().empty()) {
+    std::cerr << programName_ << ": cannot make a private folder (" << privateFolder_.Failure()
+              << ")\n";
+  }
+  filter_ = std::make_unique<SiteFilter>(
+      site_, privateFolder_.Path().empty() ? "" : privateFolder_.Path() / kFilterFolder);
   const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
                        std::filesystem::path(g_get_user_cache_dir()) / programName};
   auto manager = CreateDataManager(shared);
@@ -60,7 +71,11 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
-  downloads_ = std::make_unique<Downloads>(context_.get());
+  // The engine does not say which frame started a download. The top frame
+  // only ever shows the site, and an inner frame's download comes from the
+  // address the frame was sent to: one of another site is refused.
+  downloads_ = std::make_unique<Downloads>(
+      context_.get(), [this](const char* uri) { return uri != nullptr && site_.Contains(uri); });
   notifications_ = std::make_unique<DesktopNotifications>(
       context_.get(), site_, FreedesktopNotifications::Sender{programName, applicationId});
 }
@@ -74,10 +89,7 @@ WebSession::~WebSession() {
   if (!EngineProcesses::WaitUntilGone(kEngineLetGoLimit)) {
     std::cerr << programName_ << ": the engine's processes did not end in time\n";
   }
-  if (!privateFolder_.empty()) {
-    std::error_code ignored;  // A leftover in the temporary folder is harmless.
-    std::filesystem::remove_all(privateFolder_, ignored);
-  }
+  filter_.reset();
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {
@@ -91,10 +103,11 @@ GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders
   }
   Folders own = shared;
   if (!ClaimFolders(shared)) {
-    if (!MakePrivateFolders()) {
+    if (privateFolder_.Path().empty()) {
+      std::cerr << programName_ << ": another copy uses the session folders" << kNotKept;
       return CreateMemoryDataManager();
     }
-    own = {privateFolder_ / "data", privateFolder_ / "cache"};
+    own = {privateFolder_.Path() / "data", privateFolder_.Path() / "cache"};
   }
   auto manager = AdoptGObject(webkit_website_data_manager_new(
       "base-data-directory", own.data.c_str(), "base-cache-directory", own.cache.c_str(), nullptr));
@@ -111,20 +124,6 @@ bool WebSession::ClaimFolders(const Folders& shared) {
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateMemoryDataManager() {
   return AdoptGObject(webkit_website_data_manager_new_ephemeral());
-}
-
-bool WebSession::MakePrivateFolders() {
-  GError* error = nullptr;
-  const std::string pattern = programName_ + "-XXXXXX";
-  const CharPtr folder(g_dir_make_tmp(pattern.c_str(), &error));
-  if (!folder) {
-    const ErrorPtr failure(error);
-    std::cerr << programName_ << ": cannot make a private session folder (" << failure->message
-              << ")" << kNotKept;
-    return false;
-  }
-  privateFolder_ = folder.get();
-  return true;
 }
 
 void WebSession::KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared) {

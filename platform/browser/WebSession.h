@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/browser/DesktopNotifications.h"
+#include "platform/browser/PrivateFolder.h"
 #include "platform/browser/Site.h"
+#include "platform/browser/SiteFilter.h"
 #include "platform/downloads/Downloads.h"
 #include "platform/form/Resources.h"
 #include "platform/glib/GLibPtr.h"
@@ -18,9 +20,10 @@ namespace platform {
 // survives a restart and counts in every pane.
 //
 // A second copy running beside the first shares the cookie store (SQLite
-// copes with two writers) but keeps its cache and web storage in a private
+// copes with two writers) but keeps its cache and web storage in its private
 // folder: those stores are not made to be opened by two engines at once.
 // Where the folders cannot be written, the session lives in memory only.
+// The folders are the user's alone.
 //
 // It belongs to the application and outlives every window: its folders are
 // given up only once the engine's processes have let go of them. It also
@@ -38,6 +41,9 @@ class WebSession {
 
   WebKitWebContext* Context() const { return context_.get(); }
   const Site& ServiceSite() const { return site_; }
+  // The filter that keeps the views' top frames on the site; nullptr if the
+  // engine could not make it.
+  WebKitUserContentFilter* TopFrameFilter() const { return filter_->Filter(); }
   Downloads& SessionDownloads() const { return *downloads_; }
   // The desktop notifications from the pages of the site.
   DesktopNotifications& Notifications() const { return *notifications_; }
@@ -51,7 +57,6 @@ class WebSession {
   };
 
   bool ClaimFolders(const Folders& shared);
-  bool MakePrivateFolders();
   GObjectPtr<WebKitWebsiteDataManager> CreateDataManager(const Folders& shared);
   static GObjectPtr<WebKitWebsiteDataManager> CreateMemoryDataManager();
   static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
@@ -59,7 +64,9 @@ class WebSession {
   std::string programName_;
   Site site_;
   UniqueFd lock_;
-  std::filesystem::path privateFolder_;
+  // Goes last, once the engine has let go of what it holds.
+  PrivateFolder privateFolder_;
+  std::unique_ptr<SiteFilter> filter_;
   GObjectPtr<WebKitWebContext> context_;
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<DesktopNotifications> notifications_;

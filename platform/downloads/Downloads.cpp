@@ -6,7 +6,8 @@
 
 namespace platform {
 
-Downloads::Downloads(WebKitWebContext* context) : handlers_(context) {
+Downloads::Downloads(WebKitWebContext* context, Acceptance accepts)
+    : accepts_(std::move(accepts)), handlers_(context) {
   handlers_.Connect("download-started", G_CALLBACK(&Downloads::OnStarted), this);
   window_.ClearButton().signal_clicked().connect(sigc::mem_fun(*this, &Downloads::ClearEnded));
 }
@@ -16,6 +17,10 @@ void Downloads::OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer 
 }
 
 void Downloads::Add(WebKitDownload* download) {
+  if (!accepts_(webkit_uri_request_get_uri(webkit_download_get_request(download)))) {
+    webkit_download_cancel(download);
+    return;
+  }
   downloads_.push_back(std::make_unique<Download>(download));
   Download& added = *downloads_.back();
   window_.Add(added);

@@ -7,6 +7,7 @@
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -17,7 +18,11 @@ namespace platform {
 // shows them. They stay listed until the user clears those that have ended.
 class Downloads {
  public:
-  explicit Downloads(WebKitWebContext* context);
+  // Whether a download of that address may be saved; one that may not is
+  // cancelled before anything is written.
+  using Acceptance = std::function<bool(const char* uri)>;
+
+  Downloads(WebKitWebContext* context, Acceptance accepts);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
@@ -34,6 +39,7 @@ class Downloads {
   void ClearEnded();
 
   // In this order: the rows go before the downloads they show.
+  Acceptance accepts_;
   std::vector<std::unique_ptr<Download>> downloads_;
   DownloadWindow window_;
   SignalHandlers handlers_;

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace testing_support {
@@ -35,7 +36,7 @@ struct ArrivalCase {
 
 // Bytes of every value, so that nothing is lost or changed on the way.
 std::string FileContent() {
-  std::string content(300 * 1024, '\0');
+  std::string content(std::size_t{300} * 1024, '\0');
   for (std::size_t i = 0; i < content.size(); ++i) {
     content[i] = static_cast<char>((i * 7 + i / 251) % 256);
   }
@@ -64,8 +65,9 @@ class DownloadTest : public FormFixture {
  protected:
   void SetUp() override {
     FormFixture::SetUp();
-    site_.Page("/obm/", "<p>Exchange</p>");
-    site_.Page("/obm/1.htm", "<p>Lower</p>");
+    site_.emplace();
+    site_->Page("/obm/", "<p>Exchange</p>");
+    site_->Page("/obm/1.htm", "<p>Lower</p>");
     UseXdgFolder();
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
@@ -115,7 +117,8 @@ class DownloadTest : public FormFixture {
         [&] { return Row(index) != nullptr && Row(index)->Result().starts_with(start); }, 10s);
   }
 
-  TestSite site_;
+  // Made in SetUp; a test may give its port to a site of its own.
+  std::optional<TestSite> site_;
   TempFolder xdgFolder_;
   fs::path downloads_;
 };
@@ -126,7 +129,7 @@ class DownloadArrivalTest : public DownloadTest,
 TEST_P(DownloadArrivalTest, TheFileArrivesWholeAndASecondOneOfTheSameNameGetsANewName) {
   const ArrivalCase& arrival = GetParam();
   const std::string content = FileContent();
-  site_.Handle(arrival.path, [&](const TestSite::Request&) {
+  site_->Handle(arrival.path, [&](const TestSite::Request&) {
     TestSite::Response response;
     response.contentType = arrival.contentType;
     response.body = content;
@@ -136,7 +139,7 @@ TEST_P(DownloadArrivalTest, TheFileArrivesWholeAndASecondOneOfTheSameNameGetsANe
     return response;
   });
 
-  StartDownload(site_.Url(arrival.path));
+  StartDownload(site_->Url(arrival.path));
   const fs::path first = downloads_ / arrival.savedName;
   ASSERT_TRUE(WaitForStatus(0, "Saved to " + first.string()))
       << (Row(0) != nullptr ? Row(0)->Result() : "no download shown");
@@ -148,7 +151,7 @@ TEST_P(DownloadArrivalTest, TheFileArrivesWholeAndASecondOneOfTheSameNameGetsANe
   EXPECT_FALSE(Window()->get_modal());
   EXPECT_EQ(UriOf(MainView()), HomeUrl) << "the pane left its page for the download";
 
-  StartDownload(site_.Url(arrival.path));
+  StartDownload(site_->Url(arrival.path));
   const fs::path second = downloads_ / arrival.secondName;
   ASSERT_TRUE(WaitForStatus(1, "Saved to " + second.string()));
   std::vector<std::string> both{arrival.savedName, arrival.secondName};
@@ -207,9 +210,11 @@ class DownloadInterruptionTest : public DownloadTest,
 TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
   const InterruptionCase& interruption = GetParam();
   const bool cancel = interruption.interruption == Interruption::CancelledByTheUser;
+  // Downloads come from the site only: this one takes the site's port.
+  site_.reset();
   PartialDownloadSite partial(
       cancel ? PartialDownloadSite::Ending::HoldOpen : PartialDownloadSite::Ending::Close,
-      "rates.bin", 1024 * 1024, 64 * 1024);
+      "rates.bin", std::size_t{1024} * 1024, std::size_t{64} * 1024, TestSite::OriginPort());
   StartDownload(partial.Url());
   if (cancel) {
     // Under way: part of the file is in, under a name that is not its own.
@@ -268,9 +273,9 @@ TEST_F(DownloadTest, ThirtyDownloadsStayOnTheScreenAndEveryRowCanBeScrolledTo) {
   }
   const std::string longName = std::string(150, 'q') + ".bin";
   names[7] = longName;
-  ServeFiles(site_, names);
+  ServeFiles(*site_, names);
   for (std::size_t i = 0; i < names.size(); ++i) {
-    StartDownload(site_.Url("/files/" + names[i]));
+    StartDownload(site_->Url("/files/" + names[i]));
     ASSERT_TRUE(WaitForStatus(i, "Saved to " + (downloads_ / names[i]).string())) << names[i];
   }
   platform::DownloadWindow* window = Window();
@@ -314,11 +319,14 @@ TEST_F(DownloadTest, ThirtyDownloadsStayOnTheScreenAndEveryRowCanBeScrolledTo) {
 }
 
 TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
-  ServeFiles(site_, {"first.bin"});
-  StartDownload(site_.Url("/files/first.bin"));
+  ServeFiles(*site_, {"first.bin"});
+  StartDownload(site_->Url("/files/first.bin"));
   ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
-  PartialDownloadSite held(PartialDownloadSite::Ending::HoldOpen, "held.bin", 1024 * 1024,
-                           64 * 1024);
+  // Downloads come from the site only: this one takes the site's port.
+  site_.reset();
+  PartialDownloadSite held(PartialDownloadSite::Ending::HoldOpen, "held.bin",
+                           std::size_t{1024} * 1024, std::size_t{64} * 1024,
+                           TestSite::OriginPort());
   StartDownload(held.Url());
   ASSERT_TRUE(WaitUntil([&] { return Row(1) != nullptr && Row(1)->Fraction() > 0.01; }, 10s));
   Pump(300ms);
@@ -360,8 +368,8 @@ class DownloadOpenTest : public DownloadTest, public ::testing::WithParamInterfa
 TEST_P(DownloadOpenTest, AFinishedFileOpensInTheDefaultApplication) {
   const OpenCase& open = GetParam();
   RegisterStandIn();
-  ServeFiles(site_, {"rates.bin"});
-  StartDownload(site_.Url("/files/rates.bin"));
+  ServeFiles(*site_, {"rates.bin"});
+  StartDownload(site_->Url("/files/rates.bin"));
   const fs::path saved = downloads_ / "rates.bin";
   ASSERT_TRUE(WaitForStatus(0, "Saved to " + saved.string()));
   Pump(300ms);

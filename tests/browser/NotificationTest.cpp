@@ -94,7 +94,6 @@ class SitePages : public FormFixture {
     site_.Page("/obm/rates.htm", PageWith("<p>Rates</p>"));
     site_.Page("/obm/popup.htm", PageWith("<p>Popup</p>"));
     site_.Page("/obm/frame.htm", kFramePage);
-    other_.Page("/page.htm", PageWith("<p>Another site</p>"));
     other_.Page("/frame.htm", kFramePage);
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
@@ -251,17 +250,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FrameCase{"OfTheSite", true, "granted show after a press"},
                       FrameCase{"OfAnotherSite", false, "denied error after a press"}),
     [](const auto& info) { return std::string(info.param.name); });
-
-TEST_F(NotificationTest, APageOfAnotherSiteIsRefused) {
-  webkit_web_view_load_uri(MainView(), other_.Url("/page.htm").c_str());
-  ASSERT_TRUE(WaitForLoaded(MainView(), other_.Url("/page.htm"), 10s));
-  EXPECT_NE(Evaluate(MainView(), "Notification.permission", 1s), "granted");
-  Run(MainView(), "ask()");
-  ASSERT_TRUE(WaitForEvent(MainView(), "told denied")) << Events(MainView());
-  Run(MainView(), "notify('From elsewhere', {})");
-  EXPECT_TRUE(WaitForEvent(MainView(), "error From elsewhere")) << Events(MainView());
-  EXPECT_TRUE(server_->Notified().empty());
-}
 
 // A user who keeps the program in the tray: twice, a notification's click
 // brings the window back.

@@ -7,11 +7,11 @@
 namespace testing_support {
 
 PartialDownloadSite::PartialDownloadSite(Ending ending, std::string fileName, std::size_t size,
-                                         std::size_t sent)
+                                         std::size_t sent, int port)
     : ending_(ending), fileName_(std::move(fileName)), size_(size), sent_(sent) {
   service_ = g_socket_service_new();
   GInetAddress* loopback = g_inet_address_new_loopback(G_SOCKET_FAMILY_IPV4);
-  GSocketAddress* address = g_inet_socket_address_new(loopback, 0);
+  GSocketAddress* address = g_inet_socket_address_new(loopback, static_cast<guint16>(port));
   GSocketAddress* bound = nullptr;
   GError* error = nullptr;
   const gboolean listening =

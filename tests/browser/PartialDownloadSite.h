@@ -18,7 +18,9 @@ class PartialDownloadSite {
  public:
   enum class Ending { HoldOpen, Close };
 
-  PartialDownloadSite(Ending ending, std::string fileName, std::size_t size, std::size_t sent);
+  // port: 0 for any free one.
+  PartialDownloadSite(Ending ending, std::string fileName, std::size_t size, std::size_t sent,
+                      int port = 0);
   PartialDownloadSite(const PartialDownloadSite&) = delete;
   PartialDownloadSite& operator=(const PartialDownloadSite&) = delete;
   ~PartialDownloadSite();

@@ -27,7 +27,6 @@ const std::string kPopupPath = "/obm/popup.htm";
 enum class Opening {
   BlankLinkClicked,
   ScriptOnClick,
-  ScriptWithoutClick,
   ScriptWithoutSize,
   ContextMenu,
 };
@@ -70,12 +69,6 @@ void ServePopupSite(TestSite& site) {
     response.headers.emplace_back("Set-Cookie", std::string(kPopupLogin) + "; Path=/");
     return response;
   });
-  // Opens a window by itself once loaded, with no click to allow it, until
-  // the popup has logged in.
-  site.Page("/obm/auto.htm", R"(<script>
-      if (!document.cookie.includes('popup-login')) setTimeout(() => window.open('popup.htm'), 50);
-      window.addEventListener('message', (e) => { document.body.dataset.message = e.data; });
-      </script>)");
   site.Page("/obm/1.htm", "<p>Lower</p>");
   site.Handle("/files/report.bin", [](const TestSite::Request&) {
     TestSite::Response response;
@@ -102,9 +95,6 @@ class PopupTest : public FormFixture {
         break;
       case Opening::ScriptOnClick:
         ClickElement("#open");
-        break;
-      case Opening::ScriptWithoutClick:
-        webkit_web_view_load_uri(MainView(), site_.Url("/obm/auto.htm").c_str());
         break;
       case Opening::ScriptWithoutSize:
         ClickElement("#plain");
@@ -260,9 +250,7 @@ TEST_P(PopupOpeningTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
 INSTANTIATE_TEST_SUITE_P(
     Openings, PopupOpeningTest,
     ::testing::Values(PopupCase{"BlankLinkClicked", Opening::BlankLinkClicked, "/obm/", false},
-                      PopupCase{"ScriptOnClick", Opening::ScriptOnClick, "/obm/", true},
-                      PopupCase{"ScriptWithoutClick", Opening::ScriptWithoutClick, "/obm/auto.htm",
-                                true}),
+                      PopupCase{"ScriptOnClick", Opening::ScriptOnClick, "/obm/", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PopupTest, APageThatClosesItsWindowClosesThePopup) {

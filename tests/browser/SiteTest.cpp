@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+#include <string>
+
 namespace {
 
 struct SiteCase {
@@ -17,6 +20,18 @@ class SiteTest : public ::testing::TestWithParam<SiteCase> {};
 TEST_P(SiteTest, TellsTheSiteFromEveryOther) {
   const SiteCase& c = GetParam();
   EXPECT_EQ(platform::Site(c.origin).Contains(c.uri), c.contained) << c.origin << " " << c.uri;
+}
+
+// The engine's filter for top frames says the same of every address, as its
+// rules read the site's pattern (case does not count in them).
+TEST_P(SiteTest, TheEnginesFilterAgrees) {
+  const SiteCase& c = GetParam();
+  const std::string pattern = platform::Site(c.origin).AddressPattern();
+  const auto matches = [&](const std::string& expression) {
+    return std::regex_search(c.uri, std::regex(expression, std::regex::icase));
+  };
+  EXPECT_EQ(matches(pattern) || matches("^blob:" + pattern.substr(1)), c.contained)
+      << pattern << " " << c.uri;
 }
 
 constexpr const char* kService = "https://www.zolvatxchange.com";
@@ -34,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(
                       SiteCase{kService, "https://evilzolvatxchange.com/", false},
                       SiteCase{kService, "https://www.zolvatxchange.co/", false},
                       SiteCase{kService, "https://user@example.org/?www.zolvatxchange.com", false},
+                      SiteCase{kService, "https://user:x@www.zolvatxchange.com.example.org/",
+                               false},
+                      SiteCase{kService, "https://www.zolvatxchange.com:pw@example.org/", false},
+                      SiteCase{kService, "blob:https://www.zolvatxchange.com/5d0c-11ef", true},
+                      SiteCase{kService, "blob:https://example.org/5d0c-11ef", false},
                       SiteCase{kService, "about:blank", false},
                       SiteCase{kService, "data:text/html,hello", false},
                       SiteCase{kService, "not an address", false}, SiteCase{kService, "", false},
@@ -44,7 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SiteCase{kLoopback, "http://127.0.0.1:8081/obm/", false},
                       SiteCase{kLoopback, "http://localhost:8080/obm/", false},
                       SiteCase{kLoopback, "https://127.0.0.1:8080/obm/", false},
-                      SiteCase{kLoopback, "http://127.0.0.2:8080/obm/", false}));
+                      SiteCase{kLoopback, "http://127.0.0.2:8080/obm/", false},
+                      SiteCase{kLoopback, "blob:http://127.0.0.1:8080/5d0c-11ef", true},
+                      SiteCase{kLoopback, "blob:http://127.0.0.1:8081/5d0c-11ef", false}));
 
 TEST(SiteOriginTest, AnOriginThatIsNoAddressIsRefused) {
   EXPECT_ANY_THROW(platform::Site("no origin"));

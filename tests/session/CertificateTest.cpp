@@ -44,24 +44,19 @@ TEST_F(CertificateTest, AnUnverifiableCertificateFailsTheLoad) {
   g_object_unref(certificate);
   secureSite.Page("/obm/", "<title>Secret</title><p id=secret>balance");
 
+  // Only the site's pages show in the top frame, and the test's site is
+  // plain http: the site's page asks the secure site itself.
   TestSite site;
-  site.Page("/obm/", "<title>Exchange</title>");
+  site.Page("/obm/", "<title>Exchange</title><script>fetch('" + secureSite.Url("/obm/") +
+                         "', {mode: 'no-cors'}).then(() => { document.body.dataset.asked = "
+                         "'answered' }, () => { document.body.dataset.asked = 'refused' })"
+                         "</script>");
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  bool refused = false;
-  g_signal_connect(MainView(), "load-failed-with-tls-errors",
-                   G_CALLBACK(+[](WebKitWebView*, char*, GTlsCertificate*, GTlsCertificateFlags,
-                                  gpointer flag) -> gboolean {
-                     *static_cast<bool*>(flag) = true;
-                     return FALSE;  // Leave the engine's own handling, as the program does.
-                   }),
-                   &refused);
-  webkit_web_view_load_uri(MainView(), secureSite.Url("/obm/").c_str());
-  EXPECT_TRUE(WaitUntil([&] { return refused; }, 10s));
-  Pump(500ms);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Evaluate(MainView(), "document.body.dataset.asked", 1s) == "refused"; }, 10s))
+      << Evaluate(MainView(), "document.body.dataset.asked", 1s).value_or("no answer");
   EXPECT_EQ(secureSite.Requests().size(), 0u) << "no request may pass an unchecked connection";
-  const auto shown = Evaluate(MainView(), "document.getElementById('secret') !== null", 5s);
-  EXPECT_EQ(shown.value_or("false"), "false");
 }
 
 }  // namespace

@@ -17,8 +17,9 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <functional>
-#include <set>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -79,15 +80,18 @@ bool LockIsFree(const fs::path& lock) {
   return free;
 }
 
-std::set<fs::path> PrivateFolders(const fs::path& temporary) {
-  std::set<fs::path> folders;
+// Every copy has a private folder, its process id in the lock inside.
+std::optional<fs::path> PrivateFolderOf(const fs::path& temporary, int pid) {
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(temporary, error)) {
-    if (entry.path().filename().string().starts_with("zolvat-x-change-")) {
-      folders.insert(entry.path());
+    std::ifstream lock(entry.path() / "copy.lock");
+    std::string owner;
+    if (entry.path().filename().string().starts_with("zolvat-x-change-") && lock >> owner &&
+        owner == std::to_string(pid)) {
+      return entry.path();
     }
   }
-  return folders;
+  return std::nullopt;
 }
 
 class SessionEndTest : public ::testing::Test {
@@ -143,9 +147,8 @@ TEST_F(SessionEndTest, EachCopyGivesUpItsSessionOnlyOnceTheEngineHasLetGo) {
     const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
     ASSERT_TRUE(secondWindow) << second.StandardError();
     ASSERT_TRUE(site_.WaitForRequests("/obm/", 2, 10s));
-    const auto privateFolders = PrivateFolders(temporary_);
-    ASSERT_EQ(privateFolders.size(), 1u) << "the second copy made no private session folder";
-    const fs::path secondsFolder = *privateFolders.begin();
+    const auto secondsFolder = PrivateFolderOf(temporary_, second.Pid()).value_or("");
+    ASSERT_TRUE(fs::exists(secondsFolder / "data")) << "the second copy made no private session";
 
     CloseWatching(
         second, *secondWindow, [&] { return !fs::exists(secondsFolder); },
@@ -158,7 +161,9 @@ TEST_F(SessionEndTest, EachCopyGivesUpItsSessionOnlyOnceTheEngineHasLetGo) {
   ProgramProcess next(home_.Path(), Environment());
   const auto nextWindow = windows_.WaitForClient(next.Pid(), kCaption, 20s);
   ASSERT_TRUE(nextWindow) << next.StandardError();
-  EXPECT_TRUE(PrivateFolders(temporary_).empty()) << "the next copy did not get the session";
+  const auto nextsFolder = PrivateFolderOf(temporary_, next.Pid());
+  ASSERT_TRUE(nextsFolder.has_value());
+  EXPECT_FALSE(fs::exists(*nextsFolder / "data")) << "the next copy did not get the session";
   ScreenReader reader;
   std::string shown;
   EXPECT_TRUE(WaitUntil(
