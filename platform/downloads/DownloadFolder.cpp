@@ -20,6 +20,17 @@ namespace {
 // Room for " (n)" and the temporary suffix within the 255 bytes of a name.
 constexpr std::size_t kMaxNameBytes = 200;
 constexpr int kMaxNumber = 9999;
+// Longer than any extension a program reads (".torrent", ".tar.gz" is two).
+constexpr std::size_t kMaxExtensionBytes = 16;
+
+// The text cut to at most that many bytes, at a character's start.
+std::string CutToBytes(const std::string& text, std::size_t bytes) {
+  if (text.size() <= bytes) {
+    return text;
+  }
+  const gchar* end = g_utf8_find_prev_char(text.c_str(), text.c_str() + bytes + 1);
+  return text.substr(0, static_cast<std::size_t>(end - text.c_str()));
+}
 
 Exception FileError(const std::string& what, const std::filesystem::path& path, int error) {
   return Exception("Cannot " + what + " " + path.string() + ": " + std::strerror(error));
@@ -61,8 +72,15 @@ std::string DownloadFolder::SafeName(const std::string& suggestedName) {
   }
   name.erase(0, name.find_first_not_of(". "));
   if (name.size() > kMaxNameBytes) {
-    const gchar* end = g_utf8_find_prev_char(name.c_str(), name.c_str() + kMaxNameBytes + 1);
-    name.erase(static_cast<std::size_t>(end - name.c_str()));
+    // The extension says what the file is; the rest of the name gives way.
+    const auto dot = name.rfind('.');
+    const std::string extension =
+        dot != std::string::npos && dot > 0 && name.size() - dot <= kMaxExtensionBytes
+            ? name.substr(dot)
+            : "";
+    name = CutToBytes(name.substr(0, name.size() - extension.size()),
+                      kMaxNameBytes - extension.size()) +
+           extension;
   }
   return name.empty() ? "download" : name;
 }

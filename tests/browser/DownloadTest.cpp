@@ -392,6 +392,20 @@ struct NameCase {
   const char* name;
 };
 
+std::string Repeated(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) {
+    repeated += text;
+  }
+  return repeated;
+}
+
+// Cut to 200 bytes with the extension kept, never inside a character.
+const std::string kLongName = Repeated("r", 300) + ".pdf";
+const std::string kLongNameCut = Repeated("r", 196) + ".pdf";
+const std::string kLongUtf8Name = "ab" + Repeated("x", 75) + Repeated("\u00e9", 100) + ".csv";
+const std::string kLongUtf8NameCut = "ab" + Repeated("x", 75) + Repeated("\u00e9", 59) + ".csv";
+
 class DownloadNameTest : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(DownloadNameTest, TheSuggestedNameIsMadeSafeAndNumbered) {
@@ -401,16 +415,15 @@ TEST_P(DownloadNameTest, TheSuggestedNameIsMadeSafeAndNumbered) {
             name.name);
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, DownloadNameTest,
-                         ::testing::Values(NameCase{"report.pdf", 0, "report.pdf"},
-                                           NameCase{"report.pdf", 2, "report (2).pdf"},
-                                           NameCase{"archive.tar.gz", 1, "archive.tar (1).gz"},
-                                           NameCase{"README", 1, "README (1)"},
-                                           NameCase{"../../.bashrc", 0, "bashrc"},
-                                           NameCase{".profile", 1, "profile (1)"},
-                                           NameCase{"line\nbreak.txt", 0, "line_break.txt"},
-                                           NameCase{"", 0, "download"},
-                                           NameCase{"...", 3, "download (3)"}));
+INSTANTIATE_TEST_SUITE_P(
+    Names, DownloadNameTest,
+    ::testing::Values(
+        NameCase{"report.pdf", 0, "report.pdf"}, NameCase{"report.pdf", 2, "report (2).pdf"},
+        NameCase{"archive.tar.gz", 1, "archive.tar (1).gz"}, NameCase{"README", 1, "README (1)"},
+        NameCase{"../../.bashrc", 0, "bashrc"}, NameCase{".profile", 1, "profile (1)"},
+        NameCase{"line\nbreak.txt", 0, "line_break.txt"}, NameCase{"", 0, "download"},
+        NameCase{"...", 3, "download (3)"}, NameCase{kLongName.c_str(), 0, kLongNameCut.c_str()},
+        NameCase{kLongUtf8Name.c_str(), 0, kLongUtf8NameCut.c_str()}));
 
 }  // namespace
 }  // namespace testing_support
