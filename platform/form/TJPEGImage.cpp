@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -11,6 +12,9 @@
 namespace platform {
 
 namespace {
+
+// Far more than any button picture or icon needs (they are 29 x 28).
+constexpr JDIMENSION kMaxSide = 4096;
 
 // libjpeg reports fatal errors through error_exit, which must not return;
 // it jumps back to the decoder with the message kept for the exception.
@@ -51,6 +55,14 @@ std::string Decode(const unsigned char* data, unsigned long size, std::vector<gu
   jpeg_create_decompress(&info);
   jpeg_mem_src(&info, data, size);
   jpeg_read_header(&info, TRUE);
+  // The size is the file's own claim; a damaged or hostile file must not
+  // make the program allocate whatever it says.
+  if (info.image_width > kMaxSide || info.image_height > kMaxSide) {
+    jpeg_destroy_decompress(&info);
+    return "it claims " + std::to_string(info.image_width) + " x " +
+           std::to_string(info.image_height) + " pixels, more than " + std::to_string(kMaxSide) +
+           " on a side";
+  }
   info.out_color_space = JCS_RGB;
   jpeg_start_decompress(&info);
   width = static_cast<int>(info.output_width);
