@@ -3,12 +3,18 @@
 #include "platform/browser/WebSession.h"
 #include "platform/form/TApplication.h"
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <optional>
 
 // The command line is not read: arguments, toolkit options included, change
 // nothing.
 int main() {
+  // The session's cookies, web storage and cache are the user's alone. The
+  // engine writes them itself, in processes it starts later that inherit
+  // this mask, so the mask is set before anything else.
+  umask(S_IRWXG | S_IRWXO);
   // Made after the toolkit is up and destroyed after every window: declared
   // before the application, which destroys its windows first.
   std::optional<platform::WebSession> session;

@@ -1,8 +1,10 @@
 #include "platform/form/TApplication.h"
 
+#include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
 #include <gdk/gdk.h>
+#include <glib-unix.h>
 #include <glibmm/exceptionhandler.h>
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
@@ -11,6 +13,7 @@
 #include <gtkmm/messagedialog.h>
 
 #include <cctype>
+#include <csignal>
 
 namespace platform {
 
@@ -49,6 +52,9 @@ TApplication::TApplication(std::string programName, Resources stored, std::strin
 }
 
 TApplication::~TApplication() {
+  for (const guint source : signalSources_) {
+    g_source_remove(source);
+  }
   // Forms go first, in reverse order of creation, while the toolkit is up.
   while (!forms_.empty()) {
     forms_.pop_back();
@@ -73,6 +79,24 @@ void TApplication::Initialize() {
   (void)handlerAdded;
   LoadIcon();
   loop_ = Glib::MainLoop::create();
+  WatchEndSignals();
+}
+
+void TApplication::WatchEndSignals() {
+  // Asked to end, the program closes as when its window is closed: the
+  // session is written and its folders let go, and the status is 0.
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    signalSources_.push_back(g_unix_signal_add(signal, &TApplication::OnEndSignal, this));
+  }
+}
+
+gboolean TApplication::OnEndSignal(gpointer self) {
+  Guarded([&] {
+    auto* application = static_cast<TApplication*>(self);
+    application->ending_ = true;
+    application->loop_->quit();
+  });
+  return G_SOURCE_CONTINUE;
 }
 
 void TApplication::LoadIcon() const {
@@ -101,6 +125,9 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
 void TApplication::Run() {
   if (forms_.empty()) {
     throw Exception("There is no main window to run");
+  }
+  if (ending_) {
+    return;
   }
   forms_.front()->show();
   loop_->run();

@@ -49,7 +49,9 @@ class TApplication {
     AdoptForm(std::unique_ptr<TForm>(form));
   }
 
-  // Shows the main form and dispatches events until it is closed.
+  // Shows the main form and dispatches events until it is closed, or until
+  // the process is asked to end (SIGTERM, SIGINT, SIGHUP), which closes it
+  // the same way.
   void Run();
 
   // The standard error box: modal, error icon, OK, captioned with Title().
@@ -75,6 +77,8 @@ class TApplication {
   void AdoptForm(std::unique_ptr<TForm> form);
   void LoadIcon() const;
   static void ReportHandlerException();
+  void WatchEndSignals();
+  static gboolean OnEndSignal(gpointer self);
 
   std::string programName_;
   Resources stored_;
@@ -82,6 +86,9 @@ class TApplication {
   std::string title_;
   std::vector<std::unique_ptr<TForm>> forms_;
   Glib::RefPtr<Glib::MainLoop> loop_;
+  std::vector<guint> signalSources_;
+  // Asked to end before the loop ran.
+  bool ending_ = false;
 };
 
 // The process's application object, as the forms reach it.
