@@ -2,6 +2,7 @@
 
 #include "platform/glib/CallbackGuard.h"
 
+#include <gdk/gdkx.h>
 #include <glibmm/main.h>
 
 #include <algorithm>
@@ -47,13 +48,14 @@ void DesktopNotifications::OnInitializePermissions(WebKitWebContext* context, gp
   });
 }
 
-void DesktopNotifications::Show(WebKitNotification* notification) {
+void DesktopNotifications::Show(WebKitWebView* view, WebKitNotification* notification) {
   const guint64 key = webkit_notification_get_id(notification);
   if (shown_.contains(key)) {
     return;
   }
   Shown& shown = shown_[key];
   shown.notification = RetainGObject(notification);
+  shown.view = RetainGObject(view);
   shown.handlers = std::make_unique<SignalHandlers>(notification);
   shown.handlers->Connect("closed", G_CALLBACK(&DesktopNotifications::OnClosed), this);
   const guint32 replaces = TakeReplaced(webkit_notification_get_tag(notification));
@@ -138,10 +140,29 @@ void DesktopNotifications::OnServiceClicked(guint32 id) {
   // Kept: bringing the window back runs the toolkit, which may let the
   // engine close the notification meanwhile.
   const auto notification = RetainGObject(shown->second.notification.get());
+  const auto view = RetainGObject(shown->second.view.get());
   // The window first, so that the page's click handler finds it shown and
   // may move the focus in it.
   clicked_.emit();
+  BringForward(view.get());
   webkit_notification_clicked(notification.get());
+}
+
+void DesktopNotifications::BringForward(WebKitWebView* view) {
+  GtkWidget* window = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  // A window in the tray is hidden; only the tray icon brings it back. The
+  // main window is back already: this brings a popup above it.
+  if (!GTK_IS_WINDOW(window) || !gtk_widget_get_visible(window)) {
+    return;
+  }
+  guint32 time = GDK_CURRENT_TIME;
+  GdkWindow* native = gtk_widget_get_window(window);
+  if (native != nullptr && GDK_IS_X11_WINDOW(native)) {
+    // Window managers refuse activation with no time as focus stealing; the
+    // click on the notification is the user's, made just now.
+    time = gdk_x11_get_server_time(native);
+  }
+  gtk_window_present_with_time(GTK_WINDOW(window), time);
 }
 
 void DesktopNotifications::OnServiceClosed(guint32 id) {

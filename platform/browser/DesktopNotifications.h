@@ -21,7 +21,8 @@ namespace platform {
 // pages find the permission granted without asking. Each notification lasts
 // as long as the engine keeps it: until the page closes it, another with the
 // same tag takes its place, or its page or view goes. A click on it brings
-// the program's window back (signal_clicked) and then reaches the page.
+// the program's window back (signal_clicked), and the popup it came from
+// above it, and then reaches the page.
 class DesktopNotifications : public sigc::trackable {
  public:
   DesktopNotifications(WebKitWebContext* context, const Site& site,
@@ -31,7 +32,8 @@ class DesktopNotifications : public sigc::trackable {
   // Takes every notification still shown off the desktop.
   ~DesktopNotifications();
 
-  void Show(WebKitNotification* notification);
+  // view: the one whose page shows it, brought forward when it is clicked.
+  void Show(WebKitWebView* view, WebKitNotification* notification);
 
   // The user clicked one of the notifications: the program's window should
   // come back, as from the tray.
@@ -40,6 +42,7 @@ class DesktopNotifications : public sigc::trackable {
  private:
   struct Shown {
     GObjectPtr<WebKitNotification> notification;
+    GObjectPtr<WebKitWebView> view;
     // The service's id; 0 until it has answered.
     guint32 id = 0;
     // The engine closed it before the service answered.
@@ -54,6 +57,7 @@ class DesktopNotifications : public sigc::trackable {
   void OnShown(guint64 key, guint32 id);
   void OnServiceClicked(guint32 id);
   void OnServiceClosed(guint32 id);
+  static void BringForward(WebKitWebView* view);
   ShownMap::iterator FindById(guint32 id);
   guint32 TakeReplaced(const char* tag);
   void CloseReplaced();

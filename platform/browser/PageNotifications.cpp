@@ -25,7 +25,7 @@ gboolean PageNotifications::OnShowNotification(WebKitWebView*, WebKitNotificatio
     // The site's origin is granted in every web process, also where a page
     // of another site shows one of its frames; only its own pages notify.
     if (page->ShowsSite()) {
-      page->session_.Notifications().Show(notification);
+      page->session_.Notifications().Show(page->view_, notification);
     }
   });
   // Taken either way: the engine's own way of showing it would bypass ours.

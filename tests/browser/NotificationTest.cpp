@@ -2,9 +2,9 @@
 // without a question, in either pane and in a popup, and they reach the
 // desktop's notification service with the program's name and icon; a frame
 // or a page of another site is refused. A click on one brings the window
-// back from the tray and reaches the page; a tag replaces, close() closes,
-// and a page or window that goes takes its notifications along. Without a
-// service nothing changes for the page.
+// back from the tray, and a popup's above it, and reaches the page; a tag
+// replaces, close() closes, and a page or window that goes takes its
+// notifications along. Without a service nothing changes for the page.
 #include "FormFixture.h"
 #include "NotificationServer.h"
 #include "ProgramInfo.h"
@@ -268,6 +268,24 @@ TEST_F(NotificationTest, AClickBringsTheWindowBackFromTheTrayAndReachesThePage) 
         << "the window is not back, on top and active";
     EXPECT_TRUE(WaitForEvent(MainView(), "click " + title)) << Events(MainView());
   }
+}
+
+TEST_F(NotificationTest, APopupsNotificationBringsThePopupAboveTheWindow) {
+  platform::PopupWindow* popup = OpenPopup();
+  ASSERT_NE(popup, nullptr);
+  const XWindow popupWindow = gdk_x11_window_get_xid(popup->get_window()->gobj());
+  Run(popup->View(), "notify('Chat', {body: 'A message'})");
+  const auto shown = server_->WaitForShowing("Chat", 10s);
+  ASSERT_TRUE(shown.has_value()) << Events(popup->View());
+  Form1->iconify();
+  ASSERT_TRUE(WaitUntil([&] { return IsWithdrawn(MainWindow()); }, 5s)) << "not in the tray";
+
+  server_->Click(shown->id);
+  EXPECT_TRUE(WaitUntil([&] { return windows_.IsMapped(MainWindow()); }, 5s))
+      << "the window stayed in the tray";
+  EXPECT_TRUE(WaitUntil([&] { return IsRestored(popupWindow); }, 5s))
+      << "the popup is not on top and active";
+  EXPECT_TRUE(WaitForEvent(popup->View(), "click Chat")) << Events(popup->View());
 }
 
 TEST_F(NotificationTest, ATagReplacesAndCloseCloses) {
