@@ -66,7 +66,9 @@ class SandboxRefusedTest : public ProgramFixture,
     const auto box = windows_.WaitForClient(Pid(), title, 20s);
     ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
     std::string text;
-    WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s);
+    EXPECT_TRUE(
+        WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s))
+        << "the box shows no text";
     std::string shown = text;
     std::replace(shown.begin(), shown.end(), '\n', '|');
     std::cout << refusal.name << ": the box says \"" << shown << "\"\n";
