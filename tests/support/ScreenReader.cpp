@@ -1,5 +1,7 @@
 #include "ScreenReader.h"
 
+#include "platform/glib/GLibPtr.h"
+
 #include <atspi/atspi.h>
 
 #include <functional>
@@ -9,20 +11,14 @@ namespace testing_support {
 
 namespace {
 
-struct Unref {
-  void operator()(gpointer object) const { g_object_unref(object); }
-};
-using Accessible = std::unique_ptr<AtspiAccessible, Unref>;
+using Accessible = platform::GObjectPtr<AtspiAccessible>;
 
 // Keeps a reply's string as std::string; a failed call (the process busy
 // or gone) reads as empty.
 std::string Take(gchar* text, GError* error) {
-  if (error != nullptr) {
-    g_error_free(error);
-  }
-  std::string result = text != nullptr ? text : "";
-  g_free(text);
-  return result;
+  const platform::ErrorPtr failure(error);
+  const platform::CharPtr owned(text);
+  return owned ? owned.get() : "";
 }
 
 std::string NameOf(AtspiAccessible* node) {
@@ -39,7 +35,7 @@ std::string RoleOf(AtspiAccessible* node) {
 
 // The node's own text, without the marks that stand for embedded children.
 std::string TextOf(AtspiAccessible* node) {
-  std::unique_ptr<AtspiText, Unref> text(atspi_accessible_get_text_iface(node));
+  const platform::GObjectPtr<AtspiText> text(atspi_accessible_get_text_iface(node));
   if (!text) {
     return "";
   }

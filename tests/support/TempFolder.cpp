@@ -1,6 +1,6 @@
 #include "TempFolder.h"
 
-#include <glib.h>
+#include "platform/glib/GLibPtr.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,15 +8,13 @@
 namespace testing_support {
 
 TempFolder::TempFolder() {
-  GError* error = nullptr;
-  gchar* path = g_dir_make_tmp("zolvat-test-XXXXXX", &error);
-  if (path == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error("Cannot make a temporary folder: " + reason);
+  GError* failure = nullptr;
+  const platform::CharPtr path(g_dir_make_tmp("zolvat-test-XXXXXX", &failure));
+  const platform::ErrorPtr error(failure);
+  if (!path) {
+    throw std::runtime_error(std::string("Cannot make a temporary folder: ") + error->message);
   }
-  path_ = path;
-  g_free(path);
+  path_ = path.get();
 }
 
 TempFolder::~TempFolder() {

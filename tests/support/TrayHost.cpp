@@ -1,6 +1,7 @@
 #include "TrayHost.h"
 
 #include "Wait.h"
+#include "XOwners.h"
 
 // Before Xlib, whose macros (None, Bool) break GoogleTest's names.
 #include <gtest/gtest.h>
@@ -16,7 +17,7 @@ namespace testing_support {
 namespace {
 
 bool TraySelectionOwned() {
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(nullptr), XCloseDisplay);
+  const DisplayPtr display(XOpenDisplay(nullptr));
   if (!display) {
     throw std::runtime_error("Cannot open the X display to look for the tray");
   }
@@ -28,21 +29,16 @@ bool TraySelectionOwned() {
 // The watcher answers on its object, not only owns its name: it may own the
 // name a moment before it serves.
 bool WatcherServes() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
-  if (bus == nullptr) {
+  const auto bus = platform::AdoptGObject(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr));
+  if (!bus) {
     throw std::runtime_error("The tests have no session bus");
   }
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus, "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+  const platform::VariantPtr reply(g_dbus_connection_call_sync(
+      bus.get(), "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
       "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", "org.kde.StatusNotifierWatcher", "ProtocolVersion"),
-      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr);
-  const bool serves = reply != nullptr;
-  if (reply != nullptr) {
-    g_variant_unref(reply);
-  }
-  g_object_unref(bus);
-  return serves;
+      G_VARIANT_TYPE("(v)"), G_DBUS_CALL_FLAGS_NO_AUTO_START, 2000, nullptr, nullptr));
+  return reply != nullptr;
 }
 
 }  // namespace

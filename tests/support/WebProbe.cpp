@@ -1,6 +1,7 @@
 #include "WebProbe.h"
 
 #include "Wait.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <memory>
 
@@ -32,16 +33,14 @@ std::optional<std::string> Evaluate(WebKitWebView* view, const std::string& scri
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<std::shared_ptr<Evaluation>> shared(
             static_cast<std::shared_ptr<Evaluation>*>(data));
-        GError* error = nullptr;
-        JSCValue* value =
-            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &error);
-        if (value != nullptr) {
-          gchar* text = jsc_value_to_string(value);
-          (*shared)->result = text;
-          g_free(text);
-          g_object_unref(value);
-        } else {
-          g_error_free(error);
+        GError* failure = nullptr;
+        const auto value = platform::AdoptGObject(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &failure));
+        // A script that fails has no result: that is what the caller sees.
+        const platform::ErrorPtr error(failure);
+        if (value) {
+          const platform::CharPtr text(jsc_value_to_string(value.get()));
+          (*shared)->result = text.get();
         }
         (*shared)->done = true;
       },

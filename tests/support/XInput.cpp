@@ -16,36 +16,35 @@ void PausePastMultiClick() { Pump(kPastMultiClick); }
 
 XInput::XInput() : display_(XOpenDisplay(nullptr)) {
   int event = 0, error = 0, major = 0, minor = 0;
-  if (display_ == nullptr) {
+  if (!display_) {
     throw std::runtime_error("Cannot open the X display for test input");
   }
-  if (!XTestQueryExtension(display_, &event, &error, &major, &minor)) {
-    XCloseDisplay(display_);
+  if (!XTestQueryExtension(display_.get(), &event, &error, &major, &minor)) {
     throw std::runtime_error("The X server has no XTEST extension");
   }
 }
 
-XInput::~XInput() { XCloseDisplay(display_); }
+XInput::~XInput() = default;
 
 void XInput::Sync() {
-  XSync(display_, False);
+  XSync(display_.get(), False);
   // Let the server hand the event to the client before the next one, as a
   // hand on a mouse would.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 void XInput::MoveTo(int rootX, int rootY) {
-  XTestFakeMotionEvent(display_, -1, rootX, rootY, CurrentTime);
+  XTestFakeMotionEvent(display_.get(), -1, rootX, rootY, CurrentTime);
   Sync();
 }
 
 void XInput::Press(unsigned int button) {
-  XTestFakeButtonEvent(display_, button, True, CurrentTime);
+  XTestFakeButtonEvent(display_.get(), button, True, CurrentTime);
   Sync();
 }
 
 void XInput::Release(unsigned int button) {
-  XTestFakeButtonEvent(display_, button, False, CurrentTime);
+  XTestFakeButtonEvent(display_.get(), button, False, CurrentTime);
   Sync();
 }
 
@@ -62,15 +61,16 @@ void XInput::DoubleClick(int rootX, int rootY, unsigned int button) {
 }
 
 void XInput::Key(const char* keysym, unsigned int modifierKeysym) {
-  const KeyCode key = XKeysymToKeycode(display_, XStringToKeysym(keysym));
-  const KeyCode modifier = modifierKeysym != 0 ? XKeysymToKeycode(display_, modifierKeysym) : 0;
+  const KeyCode key = XKeysymToKeycode(display_.get(), XStringToKeysym(keysym));
+  const KeyCode modifier =
+      modifierKeysym != 0 ? XKeysymToKeycode(display_.get(), modifierKeysym) : 0;
   if (modifier != 0) {
-    XTestFakeKeyEvent(display_, modifier, True, CurrentTime);
+    XTestFakeKeyEvent(display_.get(), modifier, True, CurrentTime);
   }
-  XTestFakeKeyEvent(display_, key, True, CurrentTime);
-  XTestFakeKeyEvent(display_, key, False, CurrentTime);
+  XTestFakeKeyEvent(display_.get(), key, True, CurrentTime);
+  XTestFakeKeyEvent(display_.get(), key, False, CurrentTime);
   if (modifier != 0) {
-    XTestFakeKeyEvent(display_, modifier, False, CurrentTime);
+    XTestFakeKeyEvent(display_.get(), modifier, False, CurrentTime);
   }
   Sync();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XOwners.h"
+
 #include <chrono>
 
 typedef struct _XDisplay Display;
@@ -35,12 +37,12 @@ class XInput {
   void DoubleClick(int rootX, int rootY, unsigned int button = 1);
   void Key(const char* keysym, unsigned int modifierKeysym = 0);
 
-  Display* Connection() const { return display_; }
+  Display* Connection() const { return display_.get(); }
 
  private:
   void Sync();
 
-  Display* display_;
+  DisplayPtr display_;
 };
 
 }  // namespace testing_support

@@ -34,23 +34,20 @@ int IgnoreErrorsOfVanishedWindows(Display* display, XErrorEvent* error) {
 }  // namespace
 
 XWindows::XWindows() : display_(XOpenDisplay(nullptr)) {
-  if (display_ == nullptr) {
+  if (!display_) {
     throw std::runtime_error("Cannot open the X display to look at windows");
   }
-  lenientDisplays.push_back(display_);
+  lenientDisplays.push_back(display_.get());
   const XErrorHandler current = XSetErrorHandler(IgnoreErrorsOfVanishedWindows);
   if (current != IgnoreErrorsOfVanishedWindows) {
     previousHandler = current;
   }
 }
 
-XWindows::~XWindows() {
-  std::erase(lenientDisplays, display_);
-  XCloseDisplay(display_);
-}
+XWindows::~XWindows() { std::erase(lenientDisplays, display_.get()); }
 
 unsigned long XWindows::Intern(const char* name) const {
-  return XInternAtom(display_, name, False);
+  return XInternAtom(display_.get(), name, False);
 }
 
 std::vector<unsigned long> XWindows::Property(Window window, const char* name,
@@ -60,21 +57,19 @@ std::vector<unsigned long> XWindows::Property(Window window, const char* name,
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::vector<unsigned long> values;
-  XSync(display_, False);
-  if (XGetWindowProperty(display_, window, Intern(name), 0, 4096, False, type, &actualType, &format,
-                         &count, &after, &data) == Success &&
-      data != nullptr) {
-    if (format == 32) {
-      const auto* longs = reinterpret_cast<const unsigned long*>(data);
-      values.assign(longs, longs + count);
-    }
-    XFree(data);
+  XSync(display_.get(), False);
+  const bool read = XGetWindowProperty(display_.get(), window, Intern(name), 0, 4096, False, type,
+                                       &actualType, &format, &count, &after, &data) == Success;
+  const XPtr<unsigned char> owned(data);
+  if (read && owned && format == 32) {
+    const auto* longs = reinterpret_cast<const unsigned long*>(owned.get());
+    values.assign(longs, longs + count);
   }
   return values;
 }
 
 std::vector<Window> XWindows::ClientList() const {
-  const auto values = Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST", XA_WINDOW);
+  const auto values = Property(DefaultRootWindow(display_.get()), "_NET_CLIENT_LIST", XA_WINDOW);
   return {values.begin(), values.end()};
 }
 
@@ -101,17 +96,18 @@ std::vector<Window> XWindows::WindowsOf(int pid) const {
   Window* children = nullptr;
   unsigned int count = 0;
   std::vector<Window> result;
-  XSync(display_, False);
-  if (!XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count)) {
+  XSync(display_.get(), False);
+  if (!XQueryTree(display_.get(), DefaultRootWindow(display_.get()), &root, &parent, &children,
+                  &count)) {
     return result;
   }
   // Top-level client windows sit either on the root or inside a frame.
+  const XPtr<Window> topLevel(children);
   std::vector<Window> candidates(children, children + count);
-  XFree(children);
   for (Window frame : std::vector<Window>(candidates)) {
-    if (XQueryTree(display_, frame, &root, &parent, &children, &count)) {
+    if (XQueryTree(display_.get(), frame, &root, &parent, &children, &count)) {
+      const XPtr<Window> inside(children);
       candidates.insert(candidates.end(), children, children + count);
-      XFree(children);
     }
   }
   for (Window window : candidates) {
@@ -128,12 +124,12 @@ std::string XWindows::Title(Window window) const {
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
   std::string title;
-  if (XGetWindowProperty(display_, window, Intern("_NET_WM_NAME"), 0, 1024, False,
-                         Intern("UTF8_STRING"), &actualType, &format, &count, &after,
-                         &data) == Success &&
-      data != nullptr) {
-    title.assign(reinterpret_cast<const char*>(data), count);
-    XFree(data);
+  const bool read = XGetWindowProperty(display_.get(), window, Intern("_NET_WM_NAME"), 0, 1024,
+                                       False, Intern("UTF8_STRING"), &actualType, &format, &count,
+                                       &after, &data) == Success;
+  const XPtr<unsigned char> owned(data);
+  if (read && owned) {
+    title.assign(reinterpret_cast<const char*>(owned.get()), count);
   }
   return title;
 }
@@ -151,10 +147,10 @@ XWindows::Rect XWindows::ClientArea(Window window) const {
   XWindowAttributes attributes{};
   Window child = 0;
   Rect rect;
-  XSync(display_, False);
-  if (XGetWindowAttributes(display_, window, &attributes)) {
-    XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &rect.x, &rect.y,
-                          &child);
+  XSync(display_.get(), False);
+  if (XGetWindowAttributes(display_.get(), window, &attributes)) {
+    XTranslateCoordinates(display_.get(), window, DefaultRootWindow(display_.get()), 0, 0, &rect.x,
+                          &rect.y, &child);
     rect.width = attributes.width;
     rect.height = attributes.height;
   }
@@ -174,12 +170,13 @@ XWindows::Rect XWindows::Frame(Window window) const {
 
 bool XWindows::IsMapped(Window window) const {
   XWindowAttributes attributes{};
-  XSync(display_, False);
-  return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state == IsViewable;
+  XSync(display_.get(), False);
+  return XGetWindowAttributes(display_.get(), window, &attributes) &&
+         attributes.map_state == IsViewable;
 }
 
 std::optional<XWindow> XWindows::ActiveWindow() const {
-  const auto values = Property(DefaultRootWindow(display_), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+  const auto values = Property(DefaultRootWindow(display_.get()), "_NET_ACTIVE_WINDOW", XA_WINDOW);
   if (values.empty() || values.front() == 0) {
     return std::nullopt;
   }
@@ -187,7 +184,8 @@ std::optional<XWindow> XWindows::ActiveWindow() const {
 }
 
 std::optional<XWindow> XWindows::TopClient() const {
-  const auto values = Property(DefaultRootWindow(display_), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+  const auto values =
+      Property(DefaultRootWindow(display_.get()), "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
   if (values.empty()) {
     return std::nullopt;
   }
@@ -197,10 +195,9 @@ std::optional<XWindow> XWindows::TopClient() const {
 std::vector<std::string> XWindows::States(Window window) const {
   std::vector<std::string> names;
   for (unsigned long atom : Property(window, "_NET_WM_STATE", XA_ATOM)) {
-    char* name = XGetAtomName(display_, static_cast<Atom>(atom));
-    if (name != nullptr) {
-      names.emplace_back(name);
-      XFree(name);
+    const XPtr<char> name(XGetAtomName(display_.get(), static_cast<Atom>(atom)));
+    if (name) {
+      names.emplace_back(name.get());
     }
   }
   return names;
@@ -214,9 +211,9 @@ void XWindows::Close(XWindow window) const {
   event.xclient.format = 32;
   event.xclient.data.l[0] = CurrentTime;
   event.xclient.data.l[1] = 2;  // Sent on behalf of a pager or taskbar.
-  XSendEvent(display_, DefaultRootWindow(display_), False,
+  XSendEvent(display_.get(), DefaultRootWindow(display_.get()), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display_, False);
+  XSync(display_.get(), False);
 }
 
 std::string XWindows::Snapshot(XWindow window) const {

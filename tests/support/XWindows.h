@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XOwners.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -64,14 +66,14 @@ class XWindows {
   // any type.
   std::vector<unsigned long> Property(XWindow window, const char* name, unsigned long type) const;
 
-  Display* Connection() const { return display_; }
+  Display* Connection() const { return display_.get(); }
 
  private:
   unsigned long Intern(const char* name) const;
   // What WaitUntilSettled watches, as text to compare.
   std::string Snapshot(XWindow window) const;
 
-  Display* display_;
+  DisplayPtr display_;
 };
 
 }  // namespace testing_support
