@@ -2,7 +2,6 @@
 // under a new name when the name is taken, with a small window that shows
 // it coming in; what does not arrive whole leaves nothing behind.
 #include "FormFixture.h"
-#include "PartialDownloadSite.h"
 #include "ProgramProcess.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
@@ -196,6 +195,19 @@ TEST(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheHom
   EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
 }
 
+// A file of 1 MiB, its full size announced and half of it sent; then the
+// connection is held open (a download that runs until it is cancelled) or
+// closed (one that fails).
+void ServeUnfinished(TestSite& site, const std::string& path, TestSite::Fault fault) {
+  site.Handle(path, [fault](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = "application/octet-stream";
+    response.body = std::string(std::size_t{1024} * 1024, 'z');
+    response.fault = fault;
+    return response;
+  });
+}
+
 enum class Interruption { ConnectionClosed, CancelledByTheUser };
 
 struct InterruptionCase {
@@ -210,12 +222,9 @@ class DownloadInterruptionTest : public DownloadTest,
 TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
   const InterruptionCase& interruption = GetParam();
   const bool cancel = interruption.interruption == Interruption::CancelledByTheUser;
-  // Downloads come from the site only: this one takes the site's port.
-  site_.reset();
-  PartialDownloadSite partial(
-      cancel ? PartialDownloadSite::Ending::HoldOpen : PartialDownloadSite::Ending::Close,
-      "rates.bin", std::size_t{1024} * 1024, std::size_t{64} * 1024, TestSite::OriginPort());
-  StartDownload(partial.Url());
+  ServeUnfinished(*site_, "/files/rates.bin",
+                  cancel ? TestSite::Fault::Stalled : TestSite::Fault::Interrupted);
+  StartDownload(site_->Url("/files/rates.bin"));
   if (cancel) {
     // Under way: part of the file is in, under a name that is not its own.
     ASSERT_TRUE(WaitUntil([&] { return Row(0) != nullptr && Row(0)->Fraction() > 0.05; }, 10s));
@@ -322,14 +331,10 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
   ServeFiles(*site_, {"first.bin"});
   StartDownload(site_->Url("/files/first.bin"));
   ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
-  // Downloads come from the site only: this one takes the site's port.
-  site_.reset();
-  PartialDownloadSite held(PartialDownloadSite::Ending::HoldOpen, "held.bin",
-                           std::size_t{1024} * 1024, std::size_t{64} * 1024,
-                           TestSite::OriginPort());
-  StartDownload(held.Url());
+  ServeUnfinished(*site_, "/files/held.bin", TestSite::Fault::Stalled);
+  StartDownload(site_->Url("/files/held.bin"));
   ASSERT_TRUE(WaitUntil([&] { return Row(1) != nullptr && Row(1)->Fraction() > 0.01; }, 10s));
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Window()->ClearButton().gobj()));
   input_.Click(x, y);
   ASSERT_TRUE(WaitUntil([&] { return Window()->Rows().size() == 1; }, 5s));

@@ -75,7 +75,7 @@ class EngineCrashTest : public ProgramFixture, public ::testing::WithParamInterf
     return std::nullopt;
   }
 
-  std::unique_ptr<RawSite> site_ = std::make_unique<RawSite>();
+  std::unique_ptr<TestSite> site_ = std::make_unique<TestSite>();
 };
 
 TEST_P(EngineCrashTest, TheProgramRunsOnAndTheMainPaneLoadsAgainOnTheNextNavigation) {

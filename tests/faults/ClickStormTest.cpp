@@ -37,7 +37,7 @@ class ClickStormTest : public ProgramFixture {
   // When the last request came, once the site has heard nothing for a while:
   // long enough for a program still working through the storm's events (a
   // slow build, under the sanitizers) to have asked for another page.
-  static Clock::time_point LastRequestOnceQuiet(const RawSite& site) {
+  static Clock::time_point LastRequestOnceQuiet(const TestSite& site) {
     constexpr auto kQuiet = std::chrono::milliseconds(2000);
     Clock::time_point last{};
     const bool quiet = WaitUntil(
@@ -53,7 +53,7 @@ class ClickStormTest : public ProgramFixture {
 };
 
 TEST_F(ClickStormTest, TwoThousandClicksWhilePagesLoadLeaveTheProgramWorking) {
-  RawSite site;
+  TestSite site;
   ExchangePages::ServeOn(site);
   site.SetDelay(kAnswerDelay);
   Start();

@@ -55,7 +55,7 @@ class LongRunTest : public ProgramFixture {
 };
 
 TEST_F(LongRunTest, FiveHundredNavigationsLeaveTheProgramsOwnMemoryFlat) {
-  RawSite site;
+  TestSite site;
   ExchangePages::ServeOn(site);
   Start();
   ASSERT_TRUE(WaitUntil([&] { return ExchangePages::ShownCount(site, "home") == 1; }, 10s));

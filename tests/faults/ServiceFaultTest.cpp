@@ -9,7 +9,7 @@
 namespace testing_support {
 namespace {
 
-using Fault = RawSite::Fault;
+using Fault = TestSite::Fault;
 
 struct FaultCase {
   const char* name;
@@ -28,14 +28,14 @@ class ServiceFaultTest : public ProgramFixture, public ::testing::WithParamInter
   // by the page: its request reaches the site while the page still hangs,
   // well before the hang ends (half of it is a bound no load reaches; how
   // fast it is the benchmark's business).
-  void ExpectAClickWhileThePageHangs(RawSite& site) {
+  void ExpectAClickWhileThePageHangs(TestSite& site) {
     ASSERT_TRUE(site.WaitForRequests(ExchangePages::kHome, 1, 10s));
     const auto hangStarted = site.FirstAfter(ExchangePages::kHome, {})->at;
-    const auto wellBeforeTheHangEnds = hangStarted + RawSite::kSlowAnswer / 2;
+    const auto wellBeforeTheHangEnds = hangStarted + TestSite::kSlowAnswer / 2;
     ASSERT_TRUE(windows_.WaitUntilSettled(window_));
     const auto sent = TimedClick(Picture::Home);
     ASSERT_LT(sent, wellBeforeTheHangEnds) << "the window took half the hang to settle";
-    std::optional<RawSite::Request> arrived;
+    std::optional<TestSite::Request> arrived;
     EXPECT_TRUE(WaitWhileRunning(
         [&] { return (arrived = site.FirstAfter(ExchangePages::kHome, sent)).has_value(); },
         std::chrono::duration_cast<std::chrono::milliseconds>(wellBeforeTheHangEnds -
@@ -48,9 +48,9 @@ class ServiceFaultTest : public ProgramFixture, public ::testing::WithParamInter
 
 TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBack) {
   const FaultCase& fault = GetParam();
-  std::unique_ptr<RawSite> site;
+  std::unique_ptr<TestSite> site;
   if (!fault.unreachable) {
-    site = std::make_unique<RawSite>();
+    site = std::make_unique<TestSite>();
     ExchangePages::ServeOn(*site);
     site->SetFault(fault.fault);
   }
@@ -72,7 +72,7 @@ TEST_P(ServiceFaultTest, TheProgramShowsTheFaultAndWorksAgainOnceTheServiceIsBac
   ASSERT_FALSE(Program().HasExited()) << Program().StandardError();
 
   if (!site) {
-    site = std::make_unique<RawSite>();
+    site = std::make_unique<TestSite>();
     ExchangePages::ServeOn(*site);
   }
   site->SetFault(Fault::None);

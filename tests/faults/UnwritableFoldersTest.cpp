@@ -82,7 +82,7 @@ class UnwritableFoldersTest : public ProgramFixture,
 
 TEST_P(UnwritableFoldersTest, TheProgramBrowsesAndSaysOnceThatTheSessionIsNotKept) {
   const FolderCase& folders = GetParam();
-  RawSite site;
+  TestSite site;
   ExchangePages::ServeOn(site);
   const std::map<std::string, std::string> environment = {
       {"XDG_DATA_HOME", BaseFolder("data", folders.data)},

@@ -105,7 +105,7 @@ class SandboxRefusedTest : public ProgramFixture,
   }
 
   void ExpectBothPagesAndStatusZero(const RefusalCase& refusal) {
-    RawSite site;
+    TestSite site;
     ExchangePages::ServeOn(site);
     Start({}, Wrapper(refusal));
     EXPECT_TRUE(WaitUntil([&] { return ExchangePages::ShownCount(site, "home") == 1; }, 10s))

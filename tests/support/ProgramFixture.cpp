@@ -40,7 +40,7 @@ std::string PageHtml(const std::string& name, const std::string& title, const st
   return html + "</script></body></html>";
 }
 
-int CountWithQuery(const RawSite& site, const std::string& path, const std::string& query) {
+int CountWithQuery(const TestSite& site, const std::string& path, const std::string& query) {
   const auto requests = site.Requests();
   return static_cast<int>(std::count_if(requests.begin(), requests.end(), [&](const auto& r) {
     return r.path == path && r.query == query;
@@ -49,18 +49,18 @@ int CountWithQuery(const RawSite& site, const std::string& path, const std::stri
 
 }  // namespace
 
-void ExchangePages::ServeOn(RawSite& site, int tickMs) {
+void ExchangePages::ServeOn(TestSite& site, int tickMs) {
   site.Page(kHome, PageHtml("home", "Exchange", kHomeText, "rates.htm", kHomeEnd, "main", tickMs));
   site.Page(kRates,
             PageHtml("rates", "Rates", kRatesText, "./", "End of the rates", "main", tickMs));
   site.Page(kNews, PageHtml("news", "News", kNewsText, "", "End of the news", "lower", tickMs));
 }
 
-int ExchangePages::ShownCount(const RawSite& site, const std::string& page) {
+int ExchangePages::ShownCount(const TestSite& site, const std::string& page) {
   return CountWithQuery(site, kShown, "page=" + page);
 }
 
-int ExchangePages::TickCount(const RawSite& site, const std::string& pane) {
+int ExchangePages::TickCount(const TestSite& site, const std::string& pane) {
   return CountWithQuery(site, kTick, "pane=" + pane);
 }
 
@@ -138,11 +138,11 @@ bool ProgramFixture::WaitForPaneText(Pane pane, const std::string& part,
   return WaitWhileRunning([&] { return PaneText(pane).find(part) != std::string::npos; }, timeout);
 }
 
-bool ProgramFixture::WaitForShown(const RawSite& site, const std::string& page, int before) const {
+bool ProgramFixture::WaitForShown(const TestSite& site, const std::string& page, int before) const {
   return WaitWhileRunning([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
 }
 
-void ProgramFixture::ExpectAllFourPicturesWork(const RawSite& site, const std::string& when) {
+void ProgramFixture::ExpectAllFourPicturesWork(const TestSite& site, const std::string& when) {
   const auto started = Clock::now();
   const int home = ExchangePages::ShownCount(site, "home");
   Click(Picture::Home);

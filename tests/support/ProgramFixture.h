@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ProgramProcess.h"
-#include "RawSite.h"
 #include "ScreenReader.h"
 #include "TempFolder.h"
+#include "TestSite.h"
 #include "TrayHost.h"
 #include "Wait.h"
 #include "XInput.h"
@@ -37,10 +37,10 @@ struct ExchangePages {
   static constexpr const char* kNewsText = "Weekend transfers";
 
   // Serves the three pages; with ticks, each page ticks every tickMs.
-  static void ServeOn(RawSite& site, int tickMs = 0);
+  static void ServeOn(TestSite& site, int tickMs = 0);
   // How many times the page NAME was shown so far.
-  static int ShownCount(const RawSite& site, const std::string& page);
-  static int TickCount(const RawSite& site, const std::string& pane);
+  static int ShownCount(const TestSite& site, const std::string& page);
+  static int TickCount(const TestSite& site, const std::string& pane);
 };
 
 // The built program started as a user starts it, beside the tray host it
@@ -86,10 +86,10 @@ class ProgramFixture : public ::testing::Test {
   [[nodiscard]] bool WaitForPaneText(Pane pane, const std::string& part,
                                      std::chrono::milliseconds timeout) const;
   // Waits for the page NAME to be shown once more than it was before.
-  [[nodiscard]] bool WaitForShown(const RawSite& site, const std::string& page, int before) const;
+  [[nodiscard]] bool WaitForShown(const TestSite& site, const std::string& page, int before) const;
   // Home, a link in the page, Back, Forward and Refresh each show the page
   // they should in the main pane; prints how long Home took, after `when`.
-  void ExpectAllFourPicturesWork(const RawSite& site, const std::string& when);
+  void ExpectAllFourPicturesWork(const TestSite& site, const std::string& when);
 
   // No window of the program is on the screen but its main window: no box
   // of its own, no window of the engine's.
