@@ -64,26 +64,52 @@ int ExchangePages::TickCount(const TestSite& site, const std::string& pane) {
   return CountWithQuery(site, kTick, "pane=" + pane);
 }
 
+ProgramFixture::ProgramFixture(Tray tray) {
+  if (tray == Tray::XEmbed) {
+    tray_.emplace(TrayHost::Kind::XEmbed);
+  }
+}
+
 void ProgramFixture::Start(const std::map<std::string, std::string>& environment,
                            const std::vector<std::string>& wrapper) {
-  if (wrapper.empty()) {
-    program_ = std::make_unique<ProgramProcess>(home_.Path(), environment);
-  } else {
-    std::vector<std::string> arguments(wrapper.begin() + 1, wrapper.end());
-    arguments.push_back(ProgramProcess::ProgramPath());
-    program_ =
-        std::make_unique<ProgramProcess>(home_.Path(), environment, arguments, wrapper.front());
-  }
-  const auto window = windows_.WaitForClient(program_->Pid(), kCaption, 20s);
+  Start(Launch{.environment = environment, .wrapper = wrapper});
+}
+
+void ProgramFixture::Start(const Launch& launch) {
+  Run(launch);
+  const auto window = WaitForWindowOf(*program_);
   if (!window) {
     throw std::runtime_error("The program's window did not appear (" + program_->Ending() +
                              "): " + program_->StandardError());
   }
   window_ = *window;
-  // The frame and the window's place settle after the first map.
-  if (!windows_.WaitUntilSettled(window_)) {
-    throw std::runtime_error("The program's window was not mapped and placed");
+}
+
+void ProgramFixture::Run(const Launch& launch) { program_ = StartCopy(launch); }
+
+std::unique_ptr<ProgramProcess> ProgramFixture::StartCopy() const { return StartCopy(Launch{}); }
+
+std::unique_ptr<ProgramProcess> ProgramFixture::StartCopy(const Launch& launch) const {
+  if (launch.wrapper.empty()) {
+    return std::make_unique<ProgramProcess>(home_.Path(), launch.environment, launch.arguments,
+                                            launch.executable);
   }
+  std::vector<std::string> arguments(launch.wrapper.begin() + 1, launch.wrapper.end());
+  arguments.push_back(launch.executable);
+  arguments.insert(arguments.end(), launch.arguments.begin(), launch.arguments.end());
+  return std::make_unique<ProgramProcess>(home_.Path(), launch.environment, arguments,
+                                          launch.wrapper.front());
+}
+
+std::optional<XWindow> ProgramFixture::WaitForWindowOf(const ProgramProcess& copy,
+                                                       const std::string& title,
+                                                       std::chrono::milliseconds timeout) const {
+  const auto window = windows_.WaitForClient(copy.Pid(), title, timeout);
+  // The frame and the window's place settle after the first map.
+  if (!window || !windows_.WaitUntilSettled(*window)) {
+    return std::nullopt;
+  }
+  return window;
 }
 
 std::pair<int, int> ProgramFixture::At(int x, int y) const {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace testing_support {
@@ -46,7 +47,8 @@ struct ExchangePages {
 // The built program started as a user starts it, beside the tray host it
 // needs, and used as a user does: clicks on its pictures and its main pane
 // through the X server; what its panes show read through the accessibility
-// bus.
+// bus. The one way the tests start the program: the fixture's own copy
+// (Start, Run), or more copies beside it (StartCopy).
 class ProgramFixture : public ::testing::Test {
  public:
   // The four pictures along the top of the window, left to right.
@@ -55,13 +57,45 @@ class ProgramFixture : public ::testing::Test {
                                           Picture::Refresh};
   enum class Pane { Main = 0, Lower = 1 };
 
+  // How a copy of the program is started.
+  struct Launch {
+    std::map<std::string, std::string> environment = {};
+    std::vector<std::string> arguments = {};
+    // The program built for the tests, or another build of it.
+    std::string executable = ProgramProcess::ProgramPath();
+    // A command to run the program under: the program and its arguments
+    // come after it.
+    std::vector<std::string> wrapper = {};
+  };
+
  protected:
   using Clock = std::chrono::steady_clock;
 
-  // Starts the program and returns once its window is on the screen. With
-  // a wrapper, the wrapper's command is run with the program's path after it.
+  // Whether the fixture runs a tray host for the program's icon (the
+  // program needs one to start) or the test runs its own.
+  enum class Tray { XEmbed, OfTheTest };
+  explicit ProgramFixture(Tray tray = Tray::XEmbed);
+
+  // Starts the program and returns once its window is on the screen and
+  // settled. With a wrapper, the wrapper's command is run with the
+  // program's path after it.
   void Start(const std::map<std::string, std::string>& environment = {},
              const std::vector<std::string>& wrapper = {});
+  void Start(const Launch& launch);
+  // Starts the program and returns at once: for a program that is to show
+  // an error box instead of its window.
+  void Run(const Launch& launch);
+  // Another copy of the program in the same home, started at once; like
+  // the fixture's own, it ends with the test at the latest.
+  std::unique_ptr<ProgramProcess> StartCopy(const Launch& launch) const;
+  std::unique_ptr<ProgramProcess> StartCopy() const;
+  // The copy's window of that title once the window manager has settled
+  // it; nothing when the copy ends first or the time runs out.
+  [[nodiscard]] std::optional<XWindow> WaitForWindowOf(
+      const ProgramProcess& copy, const std::string& title = kCaption,
+      std::chrono::milliseconds timeout = kWindowTimeout) const;
+  static constexpr std::chrono::milliseconds kWindowTimeout{20000};
+
   ProgramProcess& Program() { return *program_; }
   int Pid() const { return program_->Pid(); }
 
@@ -95,7 +129,7 @@ class ProgramFixture : public ::testing::Test {
   // of its own, no window of the engine's.
   bool ShowsOnlyItsWindow() const;
 
-  TrayHost tray_{TrayHost::Kind::XEmbed};
+  std::optional<TrayHost> tray_;
   TempFolder home_;
   XWindows windows_;
   XInput input_;
