@@ -2,7 +2,7 @@
 // under a new name when the name is taken, with a small window that shows
 // it coming in; what does not arrive whole leaves nothing behind.
 #include "FormFixture.h"
-#include "ProgramProcess.h"
+#include "ProgramFixture.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -169,10 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
                                   "rates q3 (1).csv"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheHomeFolder) {
-  TrayHost tray(TrayHost::Kind::XEmbed);
-  TempFolder home;
-  XWindows windows;
+class DownloadProgramTest : public ProgramFixture {};
+
+TEST_F(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheHomeFolder) {
   TestSite site;
   const std::string content = FileContent();
   site.Page("/obm/", "<p>Exchange</p>");
@@ -184,15 +183,13 @@ TEST(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheHom
     response.body = content;
     return response;
   });
-  ProgramProcess program(home.Path());
-  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
-  ASSERT_TRUE(window.has_value()) << program.StandardError();
-  const fs::path saved = home.Path() / "Downloads" / "report.bin";
+  Start();
+  const fs::path saved = home_.Path() / "Downloads" / "report.bin";
   EXPECT_TRUE(WaitUntil([&] { return fs::exists(saved) && ContentOf(saved) == content; }, 15s))
-      << program.StandardError();
-  EXPECT_TRUE(windows.WaitForClient(program.Pid(), "Downloads", 5s).has_value());
-  windows.Close(*window);
-  EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+      << Program().StandardError();
+  EXPECT_TRUE(WaitForWindowOf(Program(), "Downloads", 5s).has_value());
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }
 
 // A file of 1 MiB, its full size announced and half of it sent; then the

@@ -3,12 +3,9 @@
 // shows the exchange and carries the class the entry names, and the icon
 // theme finds the icon the entry names. The package is purged afterwards, so
 // the machine is left without it (also when it was installed before).
+#include "ProgramFixture.h"
 #include "ProgramInfo.h"
-#include "ProgramProcess.h"
-#include "TempFolder.h"
 #include "TestSite.h"
-#include "TrayHost.h"
-#include "XWindows.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -91,7 +88,7 @@ std::string WmClassName(const XWindows& windows, XWindow window) {
   return name;
 }
 
-class InstalledPackageTest : public ::testing::Test {
+class InstalledPackageTest : public ProgramFixture {
  protected:
   static bool IsRoot() { return geteuid() == 0; }
 
@@ -130,24 +127,19 @@ class InstalledPackageTest : public ::testing::Test {
 TEST_F(InstalledPackageTest, TheLauncherEntryStartsTheInstalledProgramWhoseWindowItNames) {
   const std::string exec = EntryValue("Exec");
   ASSERT_FALSE(exec.empty()) << "no Exec= in " << EntryPath();
-  std::unique_ptr<char, decltype(&g_free)> found(g_find_program_in_path(exec.c_str()), g_free);
+  const platform::CharPtr found(g_find_program_in_path(exec.c_str()));
   ASSERT_TRUE(found) << exec << " is not found in PATH";
   EXPECT_STREQ(found.get(), kInstalledProgram);
 
-  TrayHost tray(TrayHost::Kind::XEmbed);
-  TempFolder home;
   TestSite site;
   site.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
-  XWindows windows;
-  ProgramProcess program(home.Path(), {}, {}, found.get());
-  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
-  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  Start(Launch{.executable = found.get()});
   EXPECT_TRUE(site.WaitForRequests("/obm/", 1, 10s));
   EXPECT_TRUE(site.WaitForRequests("/obm/1.htm", 1, 10s));
-  EXPECT_EQ(WmClassName(windows, *window), EntryValue("StartupWMClass"));
+  EXPECT_EQ(WmClassName(windows_, window_), EntryValue("StartupWMClass"));
 
-  windows.Close(*window);
-  EXPECT_EQ(program.WaitForExit(5s), 0) << program.StandardError();
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
 }
 
 TEST_F(InstalledPackageTest, TheIconThemeFindsTheEntrysIconAtEachSize) {

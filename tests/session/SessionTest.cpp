@@ -2,7 +2,7 @@
 // restart, counts in the lower pane, and two copies at once corrupt nothing.
 #include "FormFixture.h"
 #include "Processes.h"
-#include "ProgramProcess.h"
+#include "ProgramFixture.h"
 #include "TempFolder.h"
 #include "TestSite.h"
 #include "Wait.h"
@@ -52,23 +52,19 @@ TEST_F(SessionTest, TheLowerPaneSeesTheLoginOfTheMainPane) {
   EXPECT_TRUE(CarriesLogin(site, "/obm/1.htm"));
 }
 
-class SessionProcessTest : public ::testing::Test {
+class SessionProcessTest : public ProgramFixture {
  protected:
   // Runs one copy until both pages are requested, then closes it.
   void RunOnce(TestSite& site, int visit) {
-    ProgramProcess program(home_.Path());
-    const auto window = windows_.WaitForClient(program.Pid(), kCaption, 20s);
-    ASSERT_TRUE(window.has_value()) << program.StandardError();
+    const auto program = StartCopy();
+    const auto window = WaitForWindowOf(*program);
+    ASSERT_TRUE(window.has_value()) << program->StandardError();
     ASSERT_TRUE(site.WaitForRequests("/obm/", visit, 10s));
     ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", visit, 10s));
     Pump(500ms);  // The cookie is written by the engine's network process.
     windows_.Close(*window);
-    EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+    EXPECT_EQ(program->WaitForExit(10s), 0) << program->StandardError();
   }
-
-  TrayHost tray_{TrayHost::Kind::XEmbed};
-  TempFolder home_;
-  XWindows windows_;
 };
 
 TEST_F(SessionProcessTest, ALoginSurvivesARestartInBothPanes) {
@@ -85,18 +81,18 @@ TEST_F(SessionProcessTest, TwoCopiesAtOnceBothWorkAndTheStoreStaysSound) {
   TestSite site;
   ServeLoginSite(site);
   {
-    ProgramProcess first(home_.Path());
-    ProgramProcess second(home_.Path());
-    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
-    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
-    ASSERT_TRUE(firstWindow && secondWindow) << first.StandardError() << second.StandardError();
+    const auto first = StartCopy();
+    const auto second = StartCopy();
+    const auto firstWindow = WaitForWindowOf(*first);
+    const auto secondWindow = WaitForWindowOf(*second);
+    ASSERT_TRUE(firstWindow && secondWindow) << first->StandardError() << second->StandardError();
     EXPECT_TRUE(site.WaitForRequests("/obm/", 2, 10s));
     EXPECT_TRUE(site.WaitForRequests("/obm/1.htm", 2, 10s));
     Pump(500ms);
     windows_.Close(*firstWindow);
     windows_.Close(*secondWindow);
-    EXPECT_EQ(first.WaitForExit(10s), 0) << first.StandardError();
-    EXPECT_EQ(second.WaitForExit(10s), 0) << second.StandardError();
+    EXPECT_EQ(first->WaitForExit(10s), 0) << first->StandardError();
+    EXPECT_EQ(second->WaitForExit(10s), 0) << second->StandardError();
   }
   site.ClearRequests();
   RunOnce(site, 1);
@@ -106,20 +102,20 @@ TEST_F(SessionProcessTest, TwoCopiesAtOnceBothWorkAndTheStoreStaysSound) {
 TEST_F(SessionProcessTest, EachPaneRunsInASandboxedWebProcessOfItsOwn) {
   TestSite site;
   ServeLoginSite(site);
-  ProgramProcess program(home_.Path());
-  ASSERT_TRUE(windows_.WaitForClient(program.Pid(), kCaption, 20s).has_value());
+  const auto program = StartCopy();
+  ASSERT_TRUE(WaitForWindowOf(*program).has_value());
   ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", 1, 10s));
   std::vector<ProcessEntry> webProcesses;
   ASSERT_TRUE(WaitUntil(
       [&] {
-        const auto below = DescendantsOf(program.Pid());
+        const auto below = DescendantsOf(program->Pid());
         webProcesses.clear();
         std::copy_if(below.begin(), below.end(), std::back_inserter(webProcesses),
                      [](const ProcessEntry& p) { return p.name.starts_with("WebKitWebProc"); });
         return webProcesses.size() >= 2;
       },
       10s));
-  const auto below = DescendantsOf(program.Pid());
+  const auto below = DescendantsOf(program->Pid());
   int confined = 0;
   for (const auto& web : webProcesses) {
     // The process that runs pages is started inside bubblewrap.

@@ -87,12 +87,12 @@ TEST_F(TwoCopiesTest, BothWorkAndTheSharedStoreOpensCleanlyWithTheLoginKept) {
   ServeLoginSite(site);
   std::set<std::string> logins;
   {
-    ProgramProcess first(home_.Path());
-    ProgramProcess second(home_.Path());
-    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
-    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
-    ASSERT_TRUE(firstWindow && secondWindow) << first.StandardError() << second.StandardError();
-    for (const int pid : {first.Pid(), second.Pid()}) {
+    const auto first = StartCopy();
+    const auto second = StartCopy();
+    const auto firstWindow = WaitForWindowOf(*first);
+    const auto secondWindow = WaitForWindowOf(*second);
+    ASSERT_TRUE(firstWindow && secondWindow) << first->StandardError() << second->StandardError();
+    for (const int pid : {first->Pid(), second->Pid()}) {
       const std::string login = LoginShownBy(pid);
       std::cout << "the copy " << pid << " shows it is signed in as " << login << "\n";
       EXPECT_FALSE(login.empty()) << "a copy did not sign in";
@@ -102,8 +102,8 @@ TEST_F(TwoCopiesTest, BothWorkAndTheSharedStoreOpensCleanlyWithTheLoginKept) {
     Pump(500ms);
     windows_.Close(*firstWindow);
     windows_.Close(*secondWindow);
-    EXPECT_EQ(first.WaitForExit(10s), 0) << first.StandardError();
-    EXPECT_EQ(second.WaitForExit(10s), 0) << second.StandardError();
+    EXPECT_EQ(first->WaitForExit(10s), 0) << first->StandardError();
+    EXPECT_EQ(second->WaitForExit(10s), 0) << second->StandardError();
   }
 
   const auto store = home_.Path() / ".local/share/zolvat-x-change/cookies.sqlite";

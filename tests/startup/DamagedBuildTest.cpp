@@ -20,10 +20,8 @@ class DamagedBuildTest : public ProgramFixture, public ::testing::WithParamInter
 TEST_P(DamagedBuildTest, AClearErrorBoxNamesTheDamageAndTheProgramEndsWithStatusOne) {
   const DamageCase& damage = GetParam();
   const std::string title = std::string("zolvat-x-change-") + damage.name;
-  program_ = std::make_unique<ProgramProcess>(
-      home_.Path(), std::map<std::string, std::string>{}, std::vector<std::string>{},
-      std::string(ZOLVAT_DAMAGED_PROGRAM_FOLDER) + "/" + title);
-  const auto box = windows_.WaitForClient(Pid(), title, 20s);
+  Run(Launch{.executable = std::string(ZOLVAT_DAMAGED_PROGRAM_FOLDER) + "/" + title});
+  const auto box = WaitForWindowOf(Program(), title);
   ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
   std::string text;
   EXPECT_TRUE(

@@ -56,14 +56,9 @@ class SandboxRefusedTest : public ProgramFixture,
   }
 
   void ExpectTheErrorBoxAndStatusOne(const RefusalCase& refusal) {
-    std::vector<std::string> arguments = Wrapper(refusal);
-    arguments.push_back(ProgramProcess::ProgramPath());
-    const std::string shell = arguments.front();
-    arguments.erase(arguments.begin());
-    program_ = std::make_unique<ProgramProcess>(home_.Path(), std::map<std::string, std::string>{},
-                                                arguments, shell);
+    Run(Launch{.wrapper = Wrapper(refusal)});
     const std::string title = platform::TApplication::TitleFrom(program::Name);
-    const auto box = windows_.WaitForClient(Pid(), title, 20s);
+    const auto box = WaitForWindowOf(Program(), title);
     ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
     std::string text;
     EXPECT_TRUE(

@@ -1,40 +1,29 @@
 // The program as a user starts it: its window, what the command line does
 // (nothing), and its exit status.
-#include "ProgramProcess.h"
-#include "TempFolder.h"
+#include "ProgramFixture.h"
 #include "TestSite.h"
-#include "TrayHost.h"
-#include "Wait.h"
-#include "XInput.h"
-#include "XWindows.h"
-
-#include <gtest/gtest.h>
 
 namespace testing_support {
 namespace {
 
-class StartupTest : public ::testing::TestWithParam<std::vector<std::string>> {
+class StartupTest : public ProgramFixture,
+                    public ::testing::WithParamInterface<std::vector<std::string>> {
  protected:
   void SetUp() override { site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site"); }
 
-  TrayHost tray_{TrayHost::Kind::XEmbed};
-  TempFolder home_;
   TestSite site_;
-  XWindows windows_;
 };
 
 TEST_P(StartupTest, ArgumentsChangeNothingAndClosingTheWindowEndsWithStatusZero) {
-  ProgramProcess program(home_.Path(), {}, GetParam());
-  const auto window = windows_.WaitForClient(program.Pid(), kCaption, 20s);
-  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  Start(Launch{.arguments = GetParam()});
   EXPECT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
   EXPECT_TRUE(site_.WaitForRequests("/obm/1.htm", 1, 10s));
-  const auto client = windows_.ClientArea(*window);
+  const auto client = windows_.ClientArea(window_);
   EXPECT_EQ(client.width, 513);
   EXPECT_EQ(client.height, 649);
 
-  windows_.Close(*window);
-  EXPECT_EQ(program.WaitForExit(5s), 0) << program.StandardError();
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(5s), 0) << Program().StandardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,21 +33,19 @@ INSTANTIATE_TEST_SUITE_P(
                                                "--class=Other", "--name=other", "--sync"},
                       std::vector<std::string>{"https://elsewhere.invalid/", "-x", "--help"}));
 
-TEST(StartupFailureTest, AStartupErrorIsShownAndTheProgramEndsWithStatusOne) {
-  TrayHost tray(TrayHost::Kind::XEmbed);
-  TempFolder home;
-  XWindows windows;
-  XInput input;
-  ProgramProcess program(home.Path(), {}, {}, ZOLVAT_BROKEN_PICTURE_PROGRAM_PATH);
+class StartupFailureTest : public ProgramFixture {};
+
+TEST_F(StartupFailureTest, AStartupErrorIsShownAndTheProgramEndsWithStatusOne) {
+  Run(Launch{.executable = ZOLVAT_BROKEN_PICTURE_PROGRAM_PATH});
   // The error box is captioned with the application title: the file name.
-  const auto box = windows.WaitForClient(program.Pid(), "zolvat-x-change-broken-picture", 20s);
-  ASSERT_TRUE(box.has_value()) << program.StandardError();
-  EXPECT_FALSE(windows.ClientTitled(program.Pid(), kCaption).has_value())
+  const auto box = WaitForWindowOf(Program(), "zolvat-x-change-broken-picture");
+  ASSERT_TRUE(box.has_value()) << Program().StandardError();
+  EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
       << "the window must not be shown after a start-up error";
-  ASSERT_TRUE(WaitUntil([&] { return windows.ActiveWindow() == box; }, 5s));
-  input.Key("Return");
-  EXPECT_EQ(program.WaitForExit(5s), 1) << program.StandardError();
-  EXPECT_FALSE(program.TermSignal().has_value());
+  ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
+  input_.Key("Return");
+  EXPECT_EQ(Program().WaitForExit(5s), 1) << Program().StandardError();
+  EXPECT_FALSE(Program().TermSignal().has_value());
 }
 
 }  // namespace

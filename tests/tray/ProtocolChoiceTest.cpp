@@ -56,7 +56,8 @@ TEST_P(ProtocolChoiceTest, TheIconGoesToTheTrayTheDesktopHasOrStartUpFails) {
   StartHosts(desktop);
   if (desktop.outcome == Outcome::Failure) {
     const auto started = std::chrono::steady_clock::now();
-    ProgramProcess program(home_.Path());
+    const auto copy = StartCopy();
+    ProgramProcess& program = *copy;
     const std::string boxTitle = platform::TApplication::TitleFrom(program::Name);
     bool windowSeen = false;
     std::optional<XWindow> box;

@@ -40,22 +40,19 @@ void TrayFixture::CloseForeignWindow(XWindow window) {
 
 TrayFixture::Running TrayFixture::StartProgram() {
   Running running;
-  running.process = std::make_unique<ProgramProcess>(home_.Path());
+  running.process = StartCopy();
   running.window = WaitForWindow(*running.process);
   return running;
 }
 
 XWindow TrayFixture::WaitForWindow(ProgramProcess& process) {
-  const auto window = windows_.WaitForClient(process.Pid(), kCaption, 20s);
+  const auto window = WaitForWindowOf(process);
   if (!window) {
-    throw std::runtime_error("The program's window did not appear: " + process.StandardError());
+    throw std::runtime_error("The program's window did not appear (" + process.Ending() +
+                             "): " + process.StandardError());
   }
   if (!WaitUntil([&] { return IsRestored(*window); }, 5s)) {
     throw std::runtime_error("The program's window did not become active");
-  }
-  // The frame and the window's place settle after the first map.
-  if (!windows_.WaitUntilSettled(*window)) {
-    throw std::runtime_error("The program's window did not settle");
   }
   return *window;
 }

@@ -1,13 +1,6 @@
 #pragma once
 
-#include "ProgramProcess.h"
-#include "TempFolder.h"
-#include "TrayHost.h"
-#include "Wait.h"
-#include "XInput.h"
-#include "XWindows.h"
-
-#include <gtest/gtest.h>
+#include "ProgramFixture.h"
 
 #include <memory>
 #include <optional>
@@ -17,8 +10,10 @@ namespace testing_support {
 
 // The built program run beside tray hosts the test starts itself, looked at
 // and driven through the X server as a user's desktop would.
-class TrayFixture : public ::testing::Test {
+class TrayFixture : public ProgramFixture {
  protected:
+  TrayFixture() : ProgramFixture(Tray::OfTheTest) {}
+
   // The ways a user minimizes a window.
   enum class MinimizeRoute {
     // What a taskbar entry's click and GTK's own iconify send: WM_CHANGE_STATE.
@@ -73,10 +68,6 @@ class TrayFixture : public ::testing::Test {
 
   // Somewhere on the screen clear of the window, the tray and the icon.
   static constexpr std::pair<int, int> kAside{40, 40};
-
-  TempFolder home_;
-  XWindows windows_;
-  XInput input_;
 
  private:
   void ClickIconifyButton(XWindow window);
