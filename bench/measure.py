@@ -682,7 +682,11 @@ def print_targets(warm, cold):
                  f"<= {MAPPED_WARM_TARGET:.2f} x", verdict(mapped <= MAPPED_WARM_TARGET)))
     loads = values(program, "loaded_ms")
     stall = max(loads) / statistics.median(loads)
-    rows.append((f"no stalls: slowest of {len(loads)} warm loads", f"{stall:.2f} x median",
+    # The floor's own ratio says how much of it the machine's load makes.
+    floor_loads = values(floor, "loaded_ms")
+    floor_stall = max(floor_loads) / statistics.median(floor_loads)
+    rows.append((f"no stalls: slowest of {len(loads)} warm loads",
+                 f"{stall:.2f} x median (floor {floor_stall:.2f})",
                  f"<= {STALL_TARGET:.2f} x",
                  verdict(stall <= STALL_TARGET) if len(loads) >= STALL_RUNS
                  else f"not judged (needs --runs {STALL_RUNS})"))
@@ -693,9 +697,9 @@ def print_targets(warm, cold):
     rows.append(("idle CPU", f"{idle:.1f} ms per 10 s", f"< {IDLE_CPU_TARGET_MS:.0f} ms",
                  verdict(idle < IDLE_CPU_TARGET_MS)))
     print()
-    print(f"{'targets of the program':<38}{'figure':>18}{'target':>12}  verdict")
+    print(f"{'targets of the program':<38}{'figure':>30}{'target':>12}  verdict")
     for label, figure, target, said in rows:
-        print(f"{label:<38}{figure:>18}{target:>12}  {said}")
+        print(f"{label:<38}{figure:>30}{target:>12}  {said}")
 
 
 def parse_arguments():
