@@ -23,8 +23,9 @@ int main() {
   try {
     application.Initialize();
   } catch (const platform::Exception& error) {
-    // Without a display there is no error box to show it in.
+    // Said on standard error too: without any display there is no box.
     std::cerr << program::Name << ": " << error.Message() << "\n";
+    application.ShowStartupFailure(error.Message());
     return 1;
   }
   try {

@@ -1,5 +1,6 @@
 #include "platform/form/TApplication.h"
 
+#include "platform/form/UserTexts.h"
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -62,16 +63,31 @@ TApplication::~TApplication() {
   Application = nullptr;
 }
 
+bool TApplication::OpenDisplay(const char* backend) {
+  // GDK_BACKEND picks among the allowed backends and also filters them: a
+  // user's GDK_BACKEND=wayland would leave none, and the program would stop
+  // although XWayland runs. Which backend the program uses is its own
+  // choice, so it sets the variable for itself (and the engine's processes).
+  g_setenv("GDK_BACKEND", backend, TRUE);
+  gdk_set_allowed_backends(backend);
+  // No arguments reach the toolkit: the command line changes nothing. A
+  // second call after a failed one tries to open a display again.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    return false;
+  }
+  Gtk::Main::init_gtkmm_internals();
+  displayOpen_ = true;
+  return true;
+}
+
 void TApplication::Initialize() {
   Glib::set_prgname(programName_);
   // Fixed window positions and the tray need what only X11 tells a GTK 3
   // program; on Wayland desktops this runs through XWayland.
-  gdk_set_allowed_backends("x11");
-  // No arguments reach the toolkit: the command line changes nothing.
-  if (!gtk_init_check(nullptr, nullptr)) {
-    throw Exception("Cannot open the X display");
+  if (!OpenDisplay("x11")) {
+    throw Exception(g_getenv("WAYLAND_DISPLAY") != nullptr ? texts::kNoXWayland
+                                                           : texts::kNoXServer);
   }
-  Gtk::Main::init_gtkmm_internals();
   static const bool handlerAdded = [] {
     Glib::add_exception_handler(&TApplication::ReportHandlerException);
     return true;
@@ -169,6 +185,15 @@ void TApplication::ShowException(const std::string& message) {
     box.set_transient_for(*forms_.front());
   }
   box.run();
+}
+
+void TApplication::ShowStartupFailure(const std::string& message) {
+  // Without X, a Wayland desktop can still show the box: it is the only
+  // window the program opens there.
+  if (!displayOpen_ && (g_getenv("WAYLAND_DISPLAY") == nullptr || !OpenDisplay("wayland"))) {
+    return;
+  }
+  ShowException(message);
 }
 
 void TApplication::ReportHandlerException() {

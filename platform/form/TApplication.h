@@ -23,7 +23,8 @@ class TApplication {
   TApplication& operator=(const TApplication&) = delete;
   ~TApplication();
 
-  // Brings up the toolkit. Throws Exception when there is no display.
+  // Brings up the toolkit on X11, whatever GDK_BACKEND says. Throws
+  // Exception when no X server can be reached.
   void Initialize();
 
   // Builds a form from its window description (named after the class), keeps
@@ -56,6 +57,9 @@ class TApplication {
 
   // The standard error box: modal, error icon, OK, captioned with Title().
   void ShowException(const std::string& message);
+  // The error box for a failure in Initialize(): on the X display when it is
+  // up, else on the Wayland display where there is one; with neither, none.
+  void ShowStartupFailure(const std::string& message);
 
   // The executable's file name without folder and extension, every letter
   // after the first folded to lower case.
@@ -76,6 +80,8 @@ class TApplication {
   Glib::RefPtr<Gtk::Builder> LoadDescription(const std::string& className) const;
   void AdoptForm(std::unique_ptr<TForm> form);
   void LoadIcon() const;
+  // Opens the default display with that GDK backend alone.
+  bool OpenDisplay(const char* backend);
   static void ReportHandlerException();
   void WatchEndSignals();
   static gboolean OnEndSignal(gpointer self);
@@ -86,6 +92,7 @@ class TApplication {
   std::string title_;
   std::vector<std::unique_ptr<TForm>> forms_;
   Glib::RefPtr<Glib::MainLoop> loop_;
+  bool displayOpen_ = false;
   std::vector<guint> signalSources_;
   // Asked to end before the loop ran.
   bool ending_ = false;

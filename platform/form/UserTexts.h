@@ -4,6 +4,13 @@
 // pages of ours that a pane may show are stored files of their own.
 namespace platform::texts {
 
+// The program runs on X11 alone; said when no X server answers.
+inline constexpr const char* kNoXServer =
+    "Cannot open the X display: this program needs an X server";
+inline constexpr const char* kNoXWayland =
+    "Cannot open the X display: this program needs XWayland, the X server of Wayland desktops. "
+    "Install it (the package xwayland) or turn it on in the desktop's settings";
+
 inline constexpr const char* kDownloadsTitle = "Downloads";
 inline constexpr const char* kDownloadStarting = "Starting";
 inline constexpr const char* kDownloadSavedTo = "Saved to ";
