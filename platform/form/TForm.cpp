@@ -17,7 +17,22 @@ const char* ToolkitClassName(GType type) {
 
 TForm::TForm(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
              std::string className)
-    : Gtk::Window(object), builder_(builder), className_(std::move(className)) {}
+    : Gtk::Window(object), builder_(builder), className_(std::move(className)) {
+  signal_window_state_event().connect(sigc::mem_fun(*this, &TForm::KeepFittedSize), false);
+}
+
+bool TForm::KeepFittedSize(GdkEventWindowState* event) {
+  // A form that is not resizable keeps its fitted size. Some window managers
+  // maximize it all the same (weston's maximize button, a _NET_WM_STATE
+  // request from a pager), which would leave the contents in a corner of a
+  // larger, empty window: the state is given back at once.
+  const bool maximized = (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) != 0 &&
+                         (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  if (maximized && !get_resizable()) {
+    unmaximize();
+  }
+  return false;  // The toolkit's own handling goes on.
+}
 
 void TForm::PlaceAt(int left, int top) {
   // With north-west gravity the requested position is that of the frame's

@@ -53,6 +53,7 @@ class TForm : public Gtk::Window {
   void PlaceAt(int left, int top);
 
  private:
+  bool KeepFittedSize(GdkEventWindowState* event);
   // Throws unless the description has an object of that name and class.
   void ExpectClass(const char* name, GType expected) const;
   Exception MissingObject(const char* name) const;
