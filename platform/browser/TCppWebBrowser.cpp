@@ -15,6 +15,7 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
                                    "settings", settings.get(), nullptr)));
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
+  RepaintWhenLoaded(view_.get());
   view->show();
   policy_ = std::make_unique<ViewPolicy>(view_.get(), popups_);
   firstPage_ = std::make_unique<FirstPageGate>(view_.get());
@@ -24,6 +25,22 @@ TCppWebBrowser::~TCppWebBrowser() {
   // The box may outlive the view's place in it; stop the engine's work for
   // this pane before the last reference goes.
   webkit_web_view_stop_loading(view_.get());
+}
+
+void TCppWebBrowser::RepaintWhenLoaded(WebKitWebView* view) {
+  // The two panes share a pixel row, so a repaint of one also paints that
+  // row of the other. When such a one-row paint comes as the engine hands a
+  // pane its page, the pane's own repaint can be lost: under XWayland on
+  // sway a pane stayed white, its page loaded, until the window was
+  // repainted as a whole. A repaint of the whole pane once its page is in
+  // asks the engine for what it has and shows it.
+  g_signal_connect(view, "load-changed",
+                   G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer) {
+                     if (event == WEBKIT_LOAD_FINISHED) {
+                       gtk_widget_queue_draw(GTK_WIDGET(loading));
+                     }
+                   }),
+                   nullptr);
 }
 
 GObjectPtr<WebKitSettings> TCppWebBrowser::CreateSettings() {

@@ -44,6 +44,7 @@ class TCppWebBrowser : public Gtk::Box {
 
  private:
   static GObjectPtr<WebKitSettings> CreateSettings();
+  static void RepaintWhenLoaded(WebKitWebView* view);
 
   GObjectPtr<WebKitWebView> view_;
   PopupWindows popups_;
