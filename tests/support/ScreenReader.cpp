@@ -87,6 +87,23 @@ void CollectDocuments(AtspiAccessible* node, int depth, std::vector<std::string>
   }
 }
 
+// The first node below, in the tree's order, with that role and name.
+Accessible Find(AtspiAccessible* node, const std::string& role, const std::string& name,
+                int depth) {
+  if (RoleOf(node) == role && NameOf(node) == name) {
+    return Accessible(static_cast<AtspiAccessible*>(g_object_ref(node)));
+  }
+  Accessible found;
+  if (depth < 20) {
+    ForEachChild(node, [&](AtspiAccessible* child) {
+      if (!found) {
+        found = Find(child, role, name, depth + 1);
+      }
+    });
+  }
+  return found;
+}
+
 Accessible ApplicationOf(int pid) {
   Accessible desktop(atspi_get_desktop(0));
   Accessible found;
@@ -142,6 +159,23 @@ std::optional<std::string> ScreenReader::AlertText(int pid) const {
   std::string text;
   CollectText(window.get(), 0, text);
   return text;
+}
+
+bool ScreenReader::PressAlertButton(int pid, const std::string& name) const {
+  Accessible window(Window(pid, "", "alert"));
+  if (!window) {
+    return false;
+  }
+  Accessible button = Find(window.get(), "push button", name, 0);
+  const platform::GObjectPtr<AtspiAction> action(
+      button ? atspi_accessible_get_action_iface(button.get()) : nullptr);
+  if (!action) {
+    return false;
+  }
+  GError* error = nullptr;
+  const bool pressed = atspi_action_do_action(action.get(), 0, &error) != FALSE;
+  Take(nullptr, error);
+  return pressed;
 }
 
 std::vector<std::string> ScreenReader::WindowTitles(int pid) const {

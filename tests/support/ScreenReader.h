@@ -25,6 +25,9 @@ class ScreenReader {
   // its kind, "Error", not by its title): the names of its parts and the
   // text they hold, one per line.
   std::optional<std::string> AlertText(int pid) const;
+  // Presses the button with that name in the process's alert, as a screen
+  // reader's user does, on any display; returns whether it was pressed.
+  bool PressAlertButton(int pid, const std::string& name) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 
