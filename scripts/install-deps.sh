@@ -28,6 +28,8 @@ test_packages=(
   # What the windows show, read over the accessibility bus; the check of
   # the session's cookie store.
   at-spi2-core libatspi2.0-dev libsqlite3-dev
+  # A Wayland desktop with XWayland on the test display.
+  weston xwayland
   # Installation and packaging checks.
   desktop-file-utils appstream dpkg-dev file
   # The style checks.

@@ -1,0 +1,112 @@
+// A maximize that the window manager forces on the fixed-size window, as a
+// pager or a maximize button of the manager's own asks for it: the window
+// gives the state back and keeps its fitted client area. On openbox, the
+// test display's manager, and on weston through XWayland, whose maximize
+// button ignores the window's size hints.
+#include "DisplayOverride.h"
+#include "ManagerRequests.h"
+#include "ProgramProcess.h"
+#include "StatusNotifierTestHost.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "TrayHost.h"
+#include "Wait.h"
+#include "WestonDesktop.h"
+#include "XWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace testing_support {
+namespace {
+
+enum class Desktop { Openbox, Weston };
+
+class MaximizeTest : public ::testing::TestWithParam<Desktop> {
+ protected:
+  void SetUp() override {
+    site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
+    if (GetParam() == Desktop::Weston) {
+      weston_.emplace();
+      // The test's own X connections go to XWayland.
+      onXWayland_.emplace(weston_->XDisplay());
+      tray_.emplace(TrayHost::Kind::StatusNotifierWatcher);
+      panel_.emplace();
+      panel_->Register();
+    } else {
+      tray_.emplace(TrayHost::Kind::XEmbed);
+    }
+    windows_ = std::make_unique<XWindows>();
+  }
+
+  // Weston lists no clients on the root window: the program's mapped
+  // top-level window with the caption.
+  std::optional<XWindow> WaitForWindow(const ProgramProcess& program) const {
+    std::optional<XWindow> found;
+    WaitUntil(
+        [&] {
+          for (XWindow window : windows_->WindowsOf(program.Pid())) {
+            if (windows_->Title(window) == kCaption && windows_->IsMapped(window)) {
+              found = window;
+              return true;
+            }
+          }
+          return program.HasExited();
+        },
+        20s);
+    return found;
+  }
+
+  bool Maximized(XWindow window) const {
+    const auto states = windows_->States(window);
+    return std::find_if(states.begin(), states.end(), [](const std::string& state) {
+             return state.find("MAXIMIZED") != std::string::npos;
+           }) != states.end();
+  }
+
+  std::map<std::string, std::string> Environment() const {
+    return weston_ ? weston_->Environment() : std::map<std::string, std::string>{};
+  }
+
+  std::optional<WestonDesktop> weston_;
+  std::optional<DisplayOverride> onXWayland_;
+  std::optional<TrayHost> tray_;
+  std::optional<StatusNotifierTestHost> panel_;
+  std::unique_ptr<XWindows> windows_;
+  TempFolder home_;
+  TestSite site_;
+};
+
+TEST_P(MaximizeTest, AForcedMaximizeIsGivenBackAndTheClientAreaStaysFitted) {
+  ProgramProcess program(home_.Path(), Environment());
+  const auto window = WaitForWindow(program);
+  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  ASSERT_TRUE(WaitUntil([&] { return windows_->ClientArea(*window).width == 513; }, 10s));
+
+  // Twice, as a user who tries again.
+  for (int attempt = 1; attempt <= 2; ++attempt) {
+    ManagerRequests(*windows_).Maximize(*window);
+    // The manager acts on its own time and the program answers on its own:
+    // both have had theirs when the window has stood still for a while.
+    Pump(2s);
+    const auto client = windows_->ClientArea(*window);
+    EXPECT_EQ(client.width, 513) << "attempt " << attempt;
+    EXPECT_EQ(client.height, 649) << "attempt " << attempt;
+    EXPECT_FALSE(Maximized(*window)) << "attempt " << attempt;
+  }
+  EXPECT_FALSE(program.HasExited()) << program.StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, MaximizeTest,
+                         ::testing::Values(Desktop::Openbox, Desktop::Weston),
+                         [](const auto& info) {
+                           return info.param == Desktop::Weston ? "Weston" : "Openbox";
+                         });
+
+}  // namespace
+}  // namespace testing_support
