@@ -28,8 +28,9 @@ test_packages=(
   # What the windows show, read over the accessibility bus; the check of
   # the session's cookie store.
   at-spi2-core libatspi2.0-dev libsqlite3-dev
-  # A Wayland desktop with XWayland on the test display.
-  weston xwayland
+  # Wayland desktops with XWayland: weston on the test display, mutter
+  # headless.
+  weston mutter xwayland
   # Installation and packaging checks.
   desktop-file-utils appstream dpkg-dev file
   # The style checks.

@@ -1,11 +1,13 @@
 // A maximize that the window manager forces on the fixed-size window, as a
 // pager or a maximize button of the manager's own asks for it: the window
 // gives the state back and keeps its fitted client area. On openbox, the
-// test display's manager, and on weston through XWayland, whose maximize
-// button ignores the window's size hints.
-#include "DisplayOverride.h"
+// test display's manager, and on weston and mutter through XWayland; weston's
+// maximize button ignores the window's size hints.
+#include "EnvironmentOverride.h"
 #include "ManagerRequests.h"
+#include "MutterDesktop.h"
 #include "ProgramProcess.h"
+#include "ProgramWindow.h"
 #include "StatusNotifierTestHost.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -25,41 +27,27 @@
 namespace testing_support {
 namespace {
 
-enum class Desktop { Openbox, Weston };
+enum class Desktop { Openbox, Weston, Mutter };
 
 class MaximizeTest : public ::testing::TestWithParam<Desktop> {
  protected:
   void SetUp() override {
     site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
-    if (GetParam() == Desktop::Weston) {
-      weston_.emplace();
+    if (GetParam() == Desktop::Openbox) {
+      tray_.emplace(TrayHost::Kind::XEmbed);
+    } else {
+      if (GetParam() == Desktop::Weston) {
+        wayland_ = std::make_unique<WestonDesktop>();
+      } else {
+        wayland_ = std::make_unique<MutterDesktop>();
+      }
       // The test's own X connections go to XWayland.
-      onXWayland_.emplace(weston_->XDisplay());
+      onXWayland_.emplace(wayland_->XEnvironment());
       tray_.emplace(TrayHost::Kind::StatusNotifierWatcher);
       panel_.emplace();
       panel_->Register();
-    } else {
-      tray_.emplace(TrayHost::Kind::XEmbed);
     }
     windows_ = std::make_unique<XWindows>();
-  }
-
-  // Weston lists no clients on the root window: the program's mapped
-  // top-level window with the caption.
-  std::optional<XWindow> WaitForWindow(const ProgramProcess& program) const {
-    std::optional<XWindow> found;
-    WaitUntil(
-        [&] {
-          for (XWindow window : windows_->WindowsOf(program.Pid())) {
-            if (windows_->Title(window) == kCaption && windows_->IsMapped(window)) {
-              found = window;
-              return true;
-            }
-          }
-          return program.HasExited();
-        },
-        20s);
-    return found;
   }
 
   bool Maximized(XWindow window) const {
@@ -70,11 +58,11 @@ class MaximizeTest : public ::testing::TestWithParam<Desktop> {
   }
 
   std::map<std::string, std::string> Environment() const {
-    return weston_ ? weston_->Environment() : std::map<std::string, std::string>{};
+    return wayland_ ? wayland_->Environment() : std::map<std::string, std::string>{};
   }
 
-  std::optional<WestonDesktop> weston_;
-  std::optional<DisplayOverride> onXWayland_;
+  std::unique_ptr<WaylandDesktop> wayland_;
+  std::optional<EnvironmentOverride> onXWayland_;
   std::optional<TrayHost> tray_;
   std::optional<StatusNotifierTestHost> panel_;
   std::unique_ptr<XWindows> windows_;
@@ -84,7 +72,7 @@ class MaximizeTest : public ::testing::TestWithParam<Desktop> {
 
 TEST_P(MaximizeTest, AForcedMaximizeIsGivenBackAndTheClientAreaStaysFitted) {
   ProgramProcess program(home_.Path(), Environment());
-  const auto window = WaitForWindow(program);
+  const auto window = WaitForProgramWindow(*windows_, program);
   ASSERT_TRUE(window.has_value()) << program.StandardError();
   ASSERT_TRUE(WaitUntil([&] { return windows_->ClientArea(*window).width == 513; }, 10s));
 
@@ -103,9 +91,16 @@ TEST_P(MaximizeTest, AForcedMaximizeIsGivenBackAndTheClientAreaStaysFitted) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Desktops, MaximizeTest,
-                         ::testing::Values(Desktop::Openbox, Desktop::Weston),
+                         ::testing::Values(Desktop::Openbox, Desktop::Weston, Desktop::Mutter),
                          [](const auto& info) {
-                           return info.param == Desktop::Weston ? "Weston" : "Openbox";
+                           switch (info.param) {
+                             case Desktop::Weston:
+                               return "Weston";
+                             case Desktop::Mutter:
+                               return "Mutter";
+                             default:
+                               return "Openbox";
+                           }
                          });
 
 }  // namespace

@@ -2,8 +2,6 @@
 
 #include "Wait.h"
 
-#include <X11/Xlib.h>
-
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +39,7 @@ WestonDesktop::WestonDesktop() {
   const bool up = WaitUntil(
       [&] {
         xDisplay_ = XDisplayFromLog();
-        return weston_->HasExited() || (!xDisplay_.empty() && WindowManagerRuns());
+        return weston_->HasExited() || (!xDisplay_.empty() && WindowManagerRuns(xDisplay_));
       },
       kStartTimeout);
   if (!up || weston_->HasExited()) {
@@ -65,6 +63,10 @@ std::map<std::string, std::string> WestonDesktop::Environment() const {
           {"XDG_RUNTIME_DIR", runtime_.Path().string()}};
 }
 
+std::map<std::string, std::string> WestonDesktop::XEnvironment() const {
+  return {{"DISPLAY", xDisplay_}};
+}
+
 std::string WestonDesktop::Log() const {
   std::ifstream file(runtime_.Path() / "weston.log");
   std::stringstream text;
@@ -77,28 +79,6 @@ std::string WestonDesktop::XDisplayFromLog() const {
   std::smatch match;
   const std::string log = Log();
   return std::regex_search(log, match, listening) ? match[1].str() : "";
-}
-
-bool WestonDesktop::WindowManagerRuns() const {
-  std::unique_ptr<Display, decltype(&XCloseDisplay)> display(XOpenDisplay(xDisplay_.c_str()),
-                                                             XCloseDisplay);
-  if (!display) {
-    return false;
-  }
-  Atom type = None;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  const bool runs =
-      XGetWindowProperty(display.get(), DefaultRootWindow(display.get()),
-                         XInternAtom(display.get(), "_NET_SUPPORTING_WM_CHECK", False), 0, 1, False,
-                         AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-      count == 1;
-  if (data != nullptr) {
-    XFree(data);
-  }
-  return runs;
 }
 
 }  // namespace testing_support

@@ -2,6 +2,7 @@
 
 #include "ChildProcess.h"
 #include "TempFolder.h"
+#include "WaylandDesktop.h"
 
 #include <chrono>
 #include <map>
@@ -14,26 +15,21 @@ namespace testing_support {
 // shown in a window of the test display (its X11 backend needs no input
 // devices), with a runtime folder of its own. XWayland, weston's child, is
 // in weston's process group and ends with it.
-class WestonDesktop {
+class WestonDesktop : public WaylandDesktop {
  public:
   // Returns once XWayland answers and weston's window manager runs on it.
   // Throws when weston or XWayland does not come up.
   WestonDesktop();
-  WestonDesktop(const WestonDesktop&) = delete;
-  WestonDesktop& operator=(const WestonDesktop&) = delete;
-  ~WestonDesktop();
+  ~WestonDesktop() override;
 
-  // XWayland's display name (":N").
-  const std::string& XDisplay() const { return xDisplay_; }
-  // What a program started on this desktop finds in its environment.
-  std::map<std::string, std::string> Environment() const;
+  std::map<std::string, std::string> Environment() const override;
+  std::map<std::string, std::string> XEnvironment() const override;
 
   static constexpr std::chrono::milliseconds kStartTimeout{30000};
 
  private:
   std::string Log() const;
   std::string XDisplayFromLog() const;
-  bool WindowManagerRuns() const;
 
   TempFolder runtime_;
   std::unique_ptr<ChildProcess> weston_;

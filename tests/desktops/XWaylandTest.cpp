@@ -1,11 +1,13 @@
-// The program on a Wayland desktop, as users meet it there: weston with
-// XWayland, and the tray through the D-Bus protocol (such desktops have no
-// XEmbed tray). The test looks at XWayland's windows on a connection of its
-// own, as on any X display.
-#include "DisplayOverride.h"
+// The program on Wayland desktops, as users meet it there: weston and
+// GNOME's mutter, each with XWayland, and the tray through the D-Bus
+// protocol (such desktops have no XEmbed tray). The test looks at
+// XWayland's windows on a connection of its own, as on any X display.
+#include "EnvironmentOverride.h"
 #include "ManagerRequests.h"
+#include "MutterDesktop.h"
 #include "PanePixels.h"
 #include "ProgramProcess.h"
+#include "ProgramWindow.h"
 #include "ScreenReader.h"
 #include "StatusNotifierTestHost.h"
 #include "TempFolder.h"
@@ -26,49 +28,54 @@
 namespace testing_support {
 namespace {
 
-class XWaylandTest : public ::testing::Test {
+enum class Compositor { Weston, Mutter };
+
+std::unique_ptr<WaylandDesktop> StartDesktop(Compositor compositor) {
+  if (compositor == Compositor::Mutter) {
+    return std::make_unique<MutterDesktop>();
+  }
+  return std::make_unique<WestonDesktop>();
+}
+
+std::string NameOf(const ::testing::TestParamInfo<Compositor>& info) {
+  return info.param == Compositor::Mutter ? "Mutter" : "Weston";
+}
+
+class DesktopFixture : public ::testing::Test {
  protected:
+  explicit DesktopFixture(Compositor compositor) : desktop_(StartDesktop(compositor)) {}
+
   void SetUp() override {
     site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
     panel_.Register();
   }
 
   std::unique_ptr<ProgramProcess> Start(std::map<std::string, std::string> environment = {}) {
-    environment.merge(desktop_.Environment());
+    environment.merge(desktop_->Environment());
     return std::make_unique<ProgramProcess>(home_.Path(), environment);
   }
 
-  // Weston lists no clients on the root window: the program's mapped
-  // top-level window with the caption.
-  std::optional<XWindow> WaitForWindow(const ProgramProcess& program) const {
-    std::optional<XWindow> found;
-    WaitUntil(
-        [&] {
-          for (XWindow window : windows_.WindowsOf(program.Pid())) {
-            if (windows_.Title(window) == kCaption && windows_.IsMapped(window)) {
-              found = window;
-              return true;
-            }
-          }
-          return program.HasExited();
-        },
-        20s);
-    return found;
-  }
-
-  WestonDesktop desktop_;
+  std::unique_ptr<WaylandDesktop> desktop_;
   // The test's own X connections go to XWayland: set before any is made.
-  DisplayOverride onXWayland_{desktop_.XDisplay()};
+  EnvironmentOverride onXWayland_{desktop_->XEnvironment()};
   TrayHost watcher_{TrayHost::Kind::StatusNotifierWatcher};
   StatusNotifierTestHost panel_;
   TempFolder home_;
   TestSite site_;
   XWindows windows_;
-  ManagerRequests manager_{windows_};
+};
+
+// On each compositor.
+class XWaylandTest : public ::testing::WithParamInterface<Compositor>, public DesktopFixture {
+ protected:
+  XWaylandTest() : DesktopFixture(GetParam()) {}
 };
 
 // GDK_BACKEND as users set it on Wayland desktops; "" leaves it unset.
-class GdkBackendTest : public XWaylandTest, public ::testing::WithParamInterface<const char*> {};
+class GdkBackendTest : public ::testing::WithParamInterface<const char*>, public DesktopFixture {
+ protected:
+  GdkBackendTest() : DesktopFixture(Compositor::Weston) {}
+};
 
 TEST_P(GdkBackendTest, TheWindowComesUpThroughXWaylandWithItsTrayIcon) {
   std::map<std::string, std::string> environment;
@@ -76,7 +83,7 @@ TEST_P(GdkBackendTest, TheWindowComesUpThroughXWaylandWithItsTrayIcon) {
     environment["GDK_BACKEND"] = GetParam();
   }
   auto program = Start(environment);
-  const auto window = WaitForWindow(*program);
+  const auto window = WaitForProgramWindow(windows_, *program);
   ASSERT_TRUE(window.has_value()) << program->StandardError();
   const auto client = windows_.ClientArea(*window);
   EXPECT_EQ(client.width, 513);
@@ -84,18 +91,19 @@ TEST_P(GdkBackendTest, TheWindowComesUpThroughXWaylandWithItsTrayIcon) {
   EXPECT_TRUE(panel_.WaitForItemOf(program->Pid(), 10s).has_value())
       << "the tray icon must be offered over D-Bus";
 
-  manager_.Close(*window);
+  ManagerRequests(windows_).Close(*window);
   EXPECT_EQ(program->WaitForExit(10s), 0) << program->StandardError();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, GdkBackendTest,
                          ::testing::Values("wayland", "wayland,x11", "x11", "*", ""));
 
-TEST_F(XWaylandTest, BothPanesShowTheirPagesOnEveryStart) {
-  constexpr int kStarts = 5;
+TEST_P(XWaylandTest, BothPanesShowTheirPagesOnEveryStart) {
+  // A pane that stayed white did so on some starts only.
+  constexpr int kStarts = 10;
   for (int start = 1; start <= kStarts; ++start) {
     auto program = Start();
-    const auto window = WaitForWindow(*program);
+    const auto window = WaitForProgramWindow(windows_, *program);
     ASSERT_TRUE(window.has_value()) << program->StandardError();
     PanePixels pixels;
     const bool painted = WaitUntil(
@@ -119,7 +127,7 @@ std::string UnusedXDisplay() {
   }
 }
 
-TEST_F(XWaylandTest, WithoutXWaylandABoxOnTheWaylandDisplaySaysWhatIsMissing) {
+TEST_P(XWaylandTest, WithoutXWaylandABoxOnTheWaylandDisplaySaysWhatIsMissing) {
   ScreenReader reader;
   auto program = Start({{"DISPLAY", UnusedXDisplay()}, {"GDK_BACKEND", "wayland"}});
   std::optional<std::string> text;
@@ -136,11 +144,16 @@ TEST_F(XWaylandTest, WithoutXWaylandABoxOnTheWaylandDisplaySaysWhatIsMissing) {
   EXPECT_EQ(program->WaitForExit(10s), 1) << program->StandardError();
 }
 
-TEST_F(XWaylandTest, WithNoDisplayAtAllTheProgramSaysSoAndEndsWithStatusOne) {
-  auto program = Start({{"DISPLAY", UnusedXDisplay()}, {"WAYLAND_DISPLAY", "none-here"}});
-  EXPECT_EQ(program->WaitForExit(20s), 1);
-  EXPECT_NE(program->StandardError().find("Cannot open the X display"), std::string::npos)
-      << program->StandardError();
+INSTANTIATE_TEST_SUITE_P(Compositors, XWaylandTest,
+                         ::testing::Values(Compositor::Weston, Compositor::Mutter), NameOf);
+
+TEST(NoDisplayTest, WithNoDisplayAtAllTheProgramSaysSoAndEndsWithStatusOne) {
+  TempFolder home;
+  ProgramProcess program(home.Path(),
+                         {{"DISPLAY", UnusedXDisplay()}, {"WAYLAND_DISPLAY", "none-here"}});
+  EXPECT_EQ(program.WaitForExit(20s), 1);
+  EXPECT_NE(program.StandardError().find("Cannot open the X display"), std::string::npos)
+      << program.StandardError();
 }
 
 }  // namespace
