@@ -1,7 +1,8 @@
 // The program on Wayland desktops, as users meet it there: weston and
 // GNOME's mutter, each with XWayland, and the tray through the D-Bus
-// protocol (such desktops have no XEmbed tray). The test looks at
-// XWayland's windows on a connection of its own, as on any X display.
+// protocol (such desktops have no XEmbed tray); the panes' painting also on
+// the test display's own openbox. The test looks at XWayland's windows on a
+// connection of its own, as on any X display.
 #include "EnvironmentOverride.h"
 #include "ManagerRequests.h"
 #include "MutterDesktop.h"
@@ -28,17 +29,29 @@
 namespace testing_support {
 namespace {
 
-enum class Compositor { Weston, Mutter };
+// Openbox: the test display itself, no Wayland compositor.
+enum class Compositor { Openbox, Weston, Mutter };
 
 std::unique_ptr<WaylandDesktop> StartDesktop(Compositor compositor) {
-  if (compositor == Compositor::Mutter) {
-    return std::make_unique<MutterDesktop>();
+  switch (compositor) {
+    case Compositor::Weston:
+      return std::make_unique<WestonDesktop>();
+    case Compositor::Mutter:
+      return std::make_unique<MutterDesktop>();
+    default:
+      return nullptr;
   }
-  return std::make_unique<WestonDesktop>();
 }
 
 std::string NameOf(const ::testing::TestParamInfo<Compositor>& info) {
-  return info.param == Compositor::Mutter ? "Mutter" : "Weston";
+  switch (info.param) {
+    case Compositor::Weston:
+      return "Weston";
+    case Compositor::Mutter:
+      return "Mutter";
+    default:
+      return "Openbox";
+  }
 }
 
 class DesktopFixture : public ::testing::Test {
@@ -51,13 +64,16 @@ class DesktopFixture : public ::testing::Test {
   }
 
   std::unique_ptr<ProgramProcess> Start(std::map<std::string, std::string> environment = {}) {
-    environment.merge(desktop_->Environment());
+    if (desktop_) {
+      environment.merge(desktop_->Environment());
+    }
     return std::make_unique<ProgramProcess>(home_.Path(), environment);
   }
 
   std::unique_ptr<WaylandDesktop> desktop_;
   // The test's own X connections go to XWayland: set before any is made.
-  EnvironmentOverride onXWayland_{desktop_->XEnvironment()};
+  EnvironmentOverride onXWayland_{desktop_ ? desktop_->XEnvironment()
+                                           : std::map<std::string, std::string>{}};
   TrayHost watcher_{TrayHost::Kind::StatusNotifierWatcher};
   StatusNotifierTestHost panel_;
   TempFolder home_;
@@ -65,10 +81,17 @@ class DesktopFixture : public ::testing::Test {
   XWindows windows_;
 };
 
-// On each compositor.
+// On each Wayland compositor.
 class XWaylandTest : public ::testing::WithParamInterface<Compositor>, public DesktopFixture {
  protected:
   XWaylandTest() : DesktopFixture(GetParam()) {}
+};
+
+// On each compositor and on plain X: a pane's one-row paint from the other
+// pane is no XWayland matter.
+class PaneTest : public ::testing::WithParamInterface<Compositor>, public DesktopFixture {
+ protected:
+  PaneTest() : DesktopFixture(GetParam()) {}
 };
 
 // GDK_BACKEND as users set it on Wayland desktops; "" leaves it unset.
@@ -98,7 +121,7 @@ TEST_P(GdkBackendTest, TheWindowComesUpThroughXWaylandWithItsTrayIcon) {
 INSTANTIATE_TEST_SUITE_P(Backends, GdkBackendTest,
                          ::testing::Values("wayland", "wayland,x11", "x11", "*", ""));
 
-TEST_P(XWaylandTest, BothPanesShowTheirPagesOnEveryStart) {
+TEST_P(PaneTest, BothPanesShowTheirPagesOnEveryStart) {
   // A pane that stayed white did so on some starts only.
   constexpr int kStarts = 10;
   for (int start = 1; start <= kStarts; ++start) {
@@ -117,6 +140,11 @@ TEST_P(XWaylandTest, BothPanesShowTheirPagesOnEveryStart) {
                          << " of its text";
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PaneTest,
+                         ::testing::Values(Compositor::Openbox, Compositor::Weston,
+                                           Compositor::Mutter),
+                         NameOf);
 
 // A display number that no X server uses: no socket for it.
 std::string UnusedXDisplay() {
