@@ -30,10 +30,10 @@ TCppWebBrowser::~TCppWebBrowser() {
 void TCppWebBrowser::RepaintWhenLoaded(WebKitWebView* view) {
   // The two panes share a pixel row, so a repaint of one also paints that
   // row of the other. When such a one-row paint comes as the engine hands a
-  // pane its page, the pane's own repaint can be lost: under XWayland on
-  // sway a pane stayed white, its page loaded, until the window was
-  // repainted as a whole. A repaint of the whole pane once its page is in
-  // asks the engine for what it has and shows it.
+  // pane its page, the pane's own repaint can be lost: on some starts a
+  // pane stayed white, its page loaded, until the window was repainted as a
+  // whole (seen most under XWayland, on plain X too). A repaint of the whole
+  // pane once its page is in asks the engine for what it has and shows it.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer) {
                      if (event == WEBKIT_LOAD_FINISHED) {
