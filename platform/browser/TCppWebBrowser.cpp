@@ -32,8 +32,10 @@ void TCppWebBrowser::RepaintWhenLoaded(WebKitWebView* view) {
   // row of the other. When such a one-row paint comes as the engine hands a
   // pane its page, the pane's own repaint can be lost: on some starts a
   // pane stayed white, its page loaded, until the window was repainted as a
-  // whole (seen most under XWayland, on plain X too). A repaint of the whole
-  // pane once its page is in asks the engine for what it has and shows it.
+  // whole (seen most under XWayland, on plain X too). The first-page gate
+  // keeps paints away until the page commits; a repaint of the whole pane
+  // once the page is in covers the time after that: it asks the engine for
+  // what it has and shows it.
   g_signal_connect(view, "load-changed",
                    G_CALLBACK(+[](WebKitWebView* loading, WebKitLoadEvent event, gpointer) {
                      if (event == WEBKIT_LOAD_FINISHED) {
