@@ -6,6 +6,7 @@
 #include "ProgramFixture.h"
 #include "ProgramInfo.h"
 #include "TestSite.h"
+#include "XOwners.h"
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -42,23 +43,24 @@ Outcome RunToEnd(const std::vector<std::string>& command) {
     argv.push_back(const_cast<char*>(word.c_str()));
   }
   argv.push_back(nullptr);
-  char** environment = g_environ_setenv(g_get_environ(), "DEBIAN_FRONTEND", "noninteractive", TRUE);
+  const platform::StrvPtr environment(
+      g_environ_setenv(g_get_environ(), "DEBIAN_FRONTEND", "noninteractive", TRUE));
   char* out = nullptr;
   char* err = nullptr;
   int status = 0;
   GError* error = nullptr;
   Outcome outcome;
-  if (g_spawn_sync(nullptr, argv.data(), environment, G_SPAWN_SEARCH_PATH, nullptr, nullptr, &out,
-                   &err, &status, &error)) {
+  const bool spawned = g_spawn_sync(nullptr, argv.data(), environment.get(), G_SPAWN_SEARCH_PATH,
+                                    nullptr, nullptr, &out, &err, &status, &error);
+  const platform::CharPtr ownedOut(out);
+  const platform::CharPtr ownedErr(err);
+  const platform::ErrorPtr failure(error);
+  if (spawned) {
     outcome.succeeded = g_spawn_check_wait_status(status, nullptr);
     outcome.output = std::string(out) + err;
   } else {
-    outcome.output = error->message;
-    g_error_free(error);
+    outcome.output = failure->message;
   }
-  g_free(out);
-  g_free(err);
-  g_strfreev(environment);
   return outcome;
 }
 
@@ -67,12 +69,12 @@ std::string EntryPath() {
 }
 
 std::string EntryValue(const std::string& key) {
-  std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> entry(g_key_file_new(), g_key_file_free);
+  const platform::CPtr<GKeyFile, g_key_file_free> entry(g_key_file_new());
   if (!g_key_file_load_from_file(entry.get(), EntryPath().c_str(), G_KEY_FILE_NONE, nullptr)) {
     return {};
   }
-  std::unique_ptr<char, decltype(&g_free)> value(
-      g_key_file_get_string(entry.get(), kEntryGroup, key.c_str(), nullptr), g_free);
+  const platform::CharPtr value(
+      g_key_file_get_string(entry.get(), kEntryGroup, key.c_str(), nullptr));
   return value ? value.get() : "";
 }
 
@@ -82,10 +84,9 @@ std::string WmClassName(const XWindows& windows, XWindow window) {
   if (XGetClassHint(windows.Connection(), window, &hint) == 0) {
     return {};
   }
-  std::string name = hint.res_name != nullptr ? hint.res_name : "";
-  XFree(hint.res_name);
-  XFree(hint.res_class);
-  return name;
+  const XPtr<char> name(hint.res_name);
+  const XPtr<char> className(hint.res_class);
+  return name ? name.get() : "";
 }
 
 class InstalledPackageTest : public ProgramFixture {
@@ -148,8 +149,7 @@ TEST_F(InstalledPackageTest, TheIconThemeFindsTheEntrysIconAtEachSize) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display for GTK";
   // A theme of its own reads the folders as they are now, not as the
   // default theme may have cached them before the installation.
-  std::unique_ptr<GtkIconTheme, decltype(&g_object_unref)> theme(gtk_icon_theme_new(),
-                                                                 g_object_unref);
+  const auto theme = platform::AdoptGObject(gtk_icon_theme_new());
   const std::string folder = "/usr/share/icons/hicolor/";
   const struct {
     int size;
@@ -163,9 +163,8 @@ TEST_F(InstalledPackageTest, TheIconThemeFindsTheEntrysIconAtEachSize) {
   };
   for (const auto& [size, file] : cases) {
     SCOPED_TRACE("size " + std::to_string(size));
-    std::unique_ptr<GtkIconInfo, decltype(&g_object_unref)> info(
-        gtk_icon_theme_lookup_icon(theme.get(), icon.c_str(), size, GtkIconLookupFlags{}),
-        g_object_unref);
+    const auto info = platform::AdoptGObject(
+        gtk_icon_theme_lookup_icon(theme.get(), icon.c_str(), size, GtkIconLookupFlags{}));
     ASSERT_TRUE(info) << "the icon theme has no " << icon;
     EXPECT_EQ(gtk_icon_info_get_filename(info.get()), file);
   }

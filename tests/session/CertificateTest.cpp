@@ -5,6 +5,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <gio/gio.h>
 
@@ -14,7 +15,7 @@ namespace testing_support {
 namespace {
 
 // A certificate for 127.0.0.1 that no authority signed.
-GTlsCertificate* SelfSignedCertificate(const TempFolder& folder) {
+platform::GObjectPtr<GTlsCertificate> SelfSignedCertificate(const TempFolder& folder) {
   const auto key = folder.Path() / "key.pem";
   const auto certificate = folder.Path() / "certificate.pem";
   const std::string command =
@@ -25,12 +26,11 @@ GTlsCertificate* SelfSignedCertificate(const TempFolder& folder) {
     throw std::runtime_error("openssl could not make a test certificate");
   }
   GError* error = nullptr;
-  GTlsCertificate* result =
-      g_tls_certificate_new_from_files(certificate.c_str(), key.c_str(), &error);
-  if (result == nullptr) {
-    const std::string reason = error->message;
-    g_error_free(error);
-    throw std::runtime_error("Cannot read the test certificate: " + reason);
+  auto result = platform::AdoptGObject(
+      g_tls_certificate_new_from_files(certificate.c_str(), key.c_str(), &error));
+  if (!result) {
+    const platform::ErrorPtr failure(error);
+    throw std::runtime_error(std::string("Cannot read the test certificate: ") + failure->message);
   }
   return result;
 }
@@ -39,9 +39,8 @@ class CertificateTest : public FormFixture {};
 
 TEST_F(CertificateTest, AnUnverifiableCertificateFailsTheLoad) {
   TempFolder folder;
-  GTlsCertificate* certificate = SelfSignedCertificate(folder);
-  TestSite secureSite(0, certificate);
-  g_object_unref(certificate);
+  const auto certificate = SelfSignedCertificate(folder);
+  TestSite secureSite(0, certificate.get());
   secureSite.Page("/obm/", "<title>Secret</title><p id=secret>balance");
 
   // Only the site's pages show in the top frame, and the test's site is

@@ -37,43 +37,42 @@ constexpr const char* kIntrospection = R"(
 </node>)";
 
 std::string Consume(GError* error) {
-  std::string message = error != nullptr ? error->message : "no reason given";
-  g_clear_error(&error);
-  return message;
+  const platform::ErrorPtr owned(error);
+  return owned ? owned->message : "no reason given";
 }
 
 }  // namespace
 
 NotificationServer::NotificationServer() {
   GError* error = nullptr;
-  gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (address == nullptr) {
+  const platform::CharPtr address(
+      g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error));
+  if (!address) {
     throw std::runtime_error("The tests have no session bus: " + Consume(error));
   }
   // A connection apart from the process's shared one, as the service's own
   // process would have.
-  bus_ = g_dbus_connection_new_for_address_sync(
-      address,
+  bus_.reset(g_dbus_connection_new_for_address_sync(
+      address.get(),
       GDBusConnectionFlags(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                            G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, &error);
-  g_free(address);
-  if (bus_ == nullptr) {
+      nullptr, nullptr, &error));
+  if (!bus_) {
     throw std::runtime_error("The notification service cannot reach the bus: " + Consume(error));
   }
-  interface_ = g_dbus_node_info_new_for_xml(kIntrospection, &error);
-  if (interface_ == nullptr) {
+  interface_.reset(g_dbus_node_info_new_for_xml(kIntrospection, &error));
+  if (!interface_) {
     throw std::runtime_error("The notification service's interface: " + Consume(error));
   }
   static const GDBusInterfaceVTable vtable = {OnMethodCall, nullptr, nullptr, {}};
-  registration_ = g_dbus_connection_register_object(bus_, kPath, interface_->interfaces[0], &vtable,
-                                                    this, nullptr, &error);
+  registration_ = g_dbus_connection_register_object(bus_.get(), kPath, interface_->interfaces[0],
+                                                    &vtable, this, nullptr, &error);
   if (registration_ == 0) {
     throw std::runtime_error("The notification service's object: " + Consume(error));
   }
   bool acquired = false;
   ownership_ = g_bus_own_name_on_connection(
-      bus_, kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
+      bus_.get(), kName, G_BUS_NAME_OWNER_FLAGS_DO_NOT_QUEUE,
       [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; },
       nullptr, &acquired, nullptr);
   if (!WaitUntil([&] { return acquired; }, 5s)) {
@@ -83,11 +82,9 @@ NotificationServer::NotificationServer() {
 
 NotificationServer::~NotificationServer() {
   g_bus_unown_name(ownership_);
-  g_dbus_connection_unregister_object(bus_, registration_);
+  g_dbus_connection_unregister_object(bus_.get(), registration_);
   // Closing the connection gives up the name at once.
-  g_dbus_connection_close_sync(bus_, nullptr, nullptr);
-  g_object_unref(bus_);
-  g_dbus_node_info_unref(interface_);
+  g_dbus_connection_close_sync(bus_.get(), nullptr, nullptr);
 }
 
 void NotificationServer::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -119,6 +116,8 @@ guint32 NotificationServer::Notify(GVariant* parameters) {
   gint32 timeout = 0;
   g_variant_get(parameters, "(&su&s&s&sasa{sv}i)", &appName, &notification.replacesId, &appIcon,
                 &summary, &body, &actions, &hints, &timeout);
+  const platform::CPtr<GVariantIter, g_variant_iter_free> ownedActions(actions);
+  const platform::CPtr<GVariantIter, g_variant_iter_free> ownedHints(hints);
   notification.appName = appName;
   notification.appIcon = appIcon;
   notification.summary = summary;
@@ -130,13 +129,11 @@ guint32 NotificationServer::Notify(GVariant* parameters) {
   const gchar* key = nullptr;
   GVariant* value = nullptr;
   while (g_variant_iter_next(hints, "{&sv}", &key, &value)) {
+    const platform::VariantPtr owned(value);
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
       notification.hints[key] = g_variant_get_string(value, nullptr);
     }
-    g_variant_unref(value);
   }
-  g_variant_iter_free(actions);
-  g_variant_iter_free(hints);
   // As the protocol has it: an id still shown is replaced in place, else
   // the notification is a new one.
   notification.id =
@@ -164,8 +161,8 @@ void NotificationServer::Dismiss(guint32 id) {
 }
 
 void NotificationServer::Emit(const char* signal, GVariant* parameters) {
-  g_dbus_connection_emit_signal(bus_, nullptr, kPath, kName, signal, parameters, nullptr);
-  g_dbus_connection_flush_sync(bus_, nullptr, nullptr);
+  g_dbus_connection_emit_signal(bus_.get(), nullptr, kPath, kName, signal, parameters, nullptr);
+  g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
 }
 
 std::vector<NotificationServer::Notification> NotificationServer::Showing() const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/glib/GLibPtr.h"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -59,8 +61,8 @@ class NotificationServer {
   void CloseNotification(guint32 id);
   void Emit(const char* signal, GVariant* parameters);
 
-  GDBusConnection* bus_ = nullptr;
-  GDBusNodeInfo* interface_ = nullptr;
+  platform::GObjectPtr<GDBusConnection> bus_;
+  platform::CPtr<GDBusNodeInfo, g_dbus_node_info_unref> interface_;
   guint registration_ = 0;
   guint ownership_ = 0;
   guint32 lastId_ = 0;

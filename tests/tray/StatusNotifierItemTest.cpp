@@ -28,10 +28,8 @@ class StatusNotifierItemTest : public TrayFixture {
     if (!value) {
       return "no " + std::string(property) + ": " + error;
     }
-    gchar* text = g_variant_print(value.get(), FALSE);
-    std::string printed = text;
-    g_free(text);
-    return printed;
+    const platform::CharPtr text(g_variant_print(value.get(), FALSE));
+    return text.get();
   }
 
   TrayHost watcher_{TrayHost::Kind::StatusNotifierWatcher};
@@ -59,9 +57,11 @@ TEST_F(StatusNotifierItemTest, TheItemHasATitleAndIdAndNoTooltipOrMenu) {
 
 TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
   GError* error = nullptr;
-  const std::string path = std::string(program::ResourcePrefix) + "/icons/zolvat-x-change-32.png";
-  GdkPixbuf* icon = gdk_pixbuf_new_from_resource(path.c_str(), &error);
-  ASSERT_NE(icon, nullptr) << error->message;
+  const std::string path = std::string(program::ResourcePrefix) + "/" + program::IconName;
+  const auto ownedIcon = platform::AdoptGObject(gdk_pixbuf_new_from_resource(path.c_str(), &error));
+  const platform::ErrorPtr failure(error);
+  ASSERT_TRUE(ownedIcon) << (failure ? failure->message : "no icon");
+  GdkPixbuf* icon = ownedIcon.get();
   const Variant pixmaps = host_.Property(item_, "IconPixmap");
   ASSERT_NE(pixmaps, nullptr);
   ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
@@ -88,7 +88,6 @@ TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
     }
   }
   EXPECT_EQ(differing, 0) << "pixels differ from the application icon";
-  g_object_unref(icon);
 }
 
 struct Calls {

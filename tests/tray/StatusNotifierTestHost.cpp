@@ -15,24 +15,21 @@ constexpr const char* kWatcherPath = "/StatusNotifierWatcher";
 constexpr int kCallTimeoutMs = 5000;
 
 std::string Consume(GError* error) {
-  std::string message = error != nullptr ? error->message : "no reason given";
-  if (error != nullptr) {
-    g_error_free(error);
-  }
-  return message;
+  const platform::ErrorPtr owned(error);
+  return owned ? owned->message : "no reason given";
 }
 
 }  // namespace
 
 StatusNotifierTestHost::StatusNotifierTestHost()
-    : bus_(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)),
+    : bus_(platform::AdoptGObject(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))),
       name_("org.kde.StatusNotifierHost-" + std::to_string(getpid())) {
   if (bus_ == nullptr) {
     throw std::runtime_error("The tests have no session bus");
   }
   bool acquired = false;
   ownership_ = g_bus_own_name_on_connection(
-      bus_, name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
+      bus_.get(), name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE,
       [](GDBusConnection*, const gchar*, gpointer flag) { *static_cast<bool*>(flag) = true; },
       nullptr, &acquired, nullptr);
   if (!WaitUntil([&] { return acquired; }, 5s)) {
@@ -40,56 +37,50 @@ StatusNotifierTestHost::StatusNotifierTestHost()
   }
 }
 
-StatusNotifierTestHost::~StatusNotifierTestHost() {
-  g_bus_unown_name(ownership_);
-  g_object_unref(bus_);
-}
+StatusNotifierTestHost::~StatusNotifierTestHost() { g_bus_unown_name(ownership_); }
 
 void StatusNotifierTestHost::Register() {
   GError* error = nullptr;
-  GVariant* reply =
-      g_dbus_connection_call_sync(bus_, kWatcher, kWatcherPath, kWatcher,
-                                  "RegisterStatusNotifierHost", g_variant_new("(s)", name_.c_str()),
-                                  nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
-  if (reply == nullptr) {
+  const Variant reply(g_dbus_connection_call_sync(
+      bus_.get(), kWatcher, kWatcherPath, kWatcher, "RegisterStatusNotifierHost",
+      g_variant_new("(s)", name_.c_str()), nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr,
+      &error));
+  if (!reply) {
     throw std::runtime_error("The watcher did not take the test host: " + Consume(error));
   }
-  g_variant_unref(reply);
 }
 
 std::vector<std::string> StatusNotifierTestHost::RegisteredItems() const {
   std::vector<std::string> items;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
+  const Variant reply(g_dbus_connection_call_sync(
+      bus_.get(), kWatcher, kWatcherPath, "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", kWatcher, "RegisteredStatusNotifierItems"), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
-  if (reply == nullptr) {
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+  if (!reply) {
     return items;  // No watcher: no items.
   }
-  GVariant* list = nullptr;
-  g_variant_get(reply, "(v)", &list);
+  GVariant* inner = nullptr;
+  g_variant_get(reply.get(), "(v)", &inner);
+  const Variant list(inner);
   GVariantIter iter;
-  g_variant_iter_init(&iter, list);
+  g_variant_iter_init(&iter, list.get());
   const gchar* item = nullptr;
   while (g_variant_iter_next(&iter, "&s", &item)) {
     items.emplace_back(item);
   }
-  g_variant_unref(list);
-  g_variant_unref(reply);
   return items;
 }
 
 std::optional<int> StatusNotifierTestHost::PidOf(const std::string& busName) const {
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+  const Variant reply(g_dbus_connection_call_sync(
+      bus_.get(), "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
       "GetConnectionUnixProcessID", g_variant_new("(s)", busName.c_str()), G_VARIANT_TYPE("(u)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr);
-  if (reply == nullptr) {
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, nullptr));
+  if (!reply) {
     return std::nullopt;
   }
   guint32 pid = 0;
-  g_variant_get(reply, "(u)", &pid);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(u)", &pid);
   return static_cast<int>(pid);
 }
 
@@ -118,11 +109,11 @@ std::optional<StatusNotifierTestHost::Item> StatusNotifierTestHost::WaitForItemO
 Variant StatusNotifierTestHost::Property(const Item& item, const char* name,
                                          std::string* error) const {
   GError* failure = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, item.name.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
+  const Variant reply(g_dbus_connection_call_sync(
+      bus_.get(), item.name.c_str(), item.path.c_str(), "org.freedesktop.DBus.Properties", "Get",
       g_variant_new("(ss)", "org.kde.StatusNotifierItem", name), G_VARIANT_TYPE("(v)"),
-      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure);
-  if (reply == nullptr) {
+      G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &failure));
+  if (!reply) {
     const std::string reason = Consume(failure);
     if (error != nullptr) {
       *error = reason;
@@ -130,21 +121,19 @@ Variant StatusNotifierTestHost::Property(const Item& item, const char* name,
     return nullptr;
   }
   GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  g_variant_unref(reply);
+  g_variant_get(reply.get(), "(v)", &value);
   return Variant(value);
 }
 
 void StatusNotifierTestHost::Call(const Item& item, const char* method, GVariant* arguments) const {
   GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_sync(
-      bus_, item.name.c_str(), item.path.c_str(), "org.kde.StatusNotifierItem", method, arguments,
-      nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error);
-  if (reply == nullptr) {
+  const Variant reply(g_dbus_connection_call_sync(
+      bus_.get(), item.name.c_str(), item.path.c_str(), "org.kde.StatusNotifierItem", method,
+      arguments, nullptr, G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, nullptr, &error));
+  if (!reply) {
     throw std::runtime_error(std::string("The item did not answer ") + method + ": " +
                              Consume(error));
   }
-  g_variant_unref(reply);
 }
 
 void StatusNotifierTestHost::DoubleClick(const Item& item, const char* method) const {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/glib/GLibPtr.h"
+
 #include <gio/gio.h>
 
 #include <chrono>
@@ -10,10 +12,7 @@
 
 namespace testing_support {
 
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using Variant = std::unique_ptr<GVariant, VariantUnref>;
+using Variant = platform::VariantPtr;
 
 // The test in the part of a D-Bus tray host (a panel): it registers with the
 // watcher under a host name of its own and then reads the items that the
@@ -52,7 +51,7 @@ class StatusNotifierTestHost {
  private:
   std::optional<int> PidOf(const std::string& busName) const;
 
-  GDBusConnection* bus_ = nullptr;
+  platform::GObjectPtr<GDBusConnection> bus_;
   std::string name_;
   guint ownership_ = 0;
 };

@@ -1,5 +1,7 @@
 #include "TrayFixture.h"
 
+#include "XOwners.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -97,7 +99,7 @@ void TrayFixture::ClickIconifyButton(XWindow window) {
   if (!XQueryTree(display, window, &root, &frame, &children, &count)) {
     throw std::runtime_error("The window has no frame");
   }
-  XFree(children);
+  const XPtr<Window> ownedChildren(children);
   const auto client = windows_.ClientArea(window);
   // openbox's title bar layout here is "NLIMC": icon, label, iconify,
   // maximize, close. Its buttons are the small square windows in the title
@@ -175,9 +177,9 @@ std::vector<XWindow> TrayFixture::Descendants(XWindow window) const {
     Window* children = nullptr;
     unsigned int count = 0;
     if (XQueryTree(windows_.Connection(), next, &root, &parent, &children, &count)) {
+      const XPtr<Window> ownedChildren(children);
       found.insert(found.end(), children, children + count);
       pending.insert(pending.end(), children, children + count);
-      XFree(children);
     }
   }
   return found;
@@ -193,9 +195,7 @@ bool TrayFixture::HasProperty(XWindow window, const char* name) const {
                          &format, &count, &after, &data) != Success) {
     return false;
   }
-  if (data != nullptr) {
-    XFree(data);
-  }
+  const XPtr<unsigned char> ownedData(data);
   return type != None;
 }
 
@@ -213,7 +213,7 @@ std::optional<XWindow> TrayFixture::DockedIcon(int pid) const {
         !XQueryTree(display, window, &root, &parent, &children, &count)) {
       continue;
     }
-    XFree(children);
+    const XPtr<Window> ownedChildren(children);
     if (parent != root && windows_.IsMapped(window)) {
       return window;
     }
