@@ -3,13 +3,9 @@
 // the engine's processes have let go of it, and the next copy finds the
 // session whole.
 #include "Processes.h"
-#include "ProgramProcess.h"
-#include "ScreenReader.h"
-#include "TempFolder.h"
+#include "ProgramFixture.h"
 #include "TestSite.h"
-#include "TrayHost.h"
 #include "Wait.h"
-#include "XWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -94,7 +90,7 @@ std::optional<fs::path> PrivateFolderOf(const fs::path& temporary, int pid) {
   return std::nullopt;
 }
 
-class SessionEndTest : public ::testing::Test {
+class SessionEndTest : public ProgramFixture {
  protected:
   SessionEndTest() {
     site_.Page("/obm/", kWritingPage);
@@ -102,9 +98,7 @@ class SessionEndTest : public ::testing::Test {
     fs::create_directories(temporary_);
   }
 
-  std::map<std::string, std::string> Environment() const {
-    return {{"TMPDIR", temporary_.string()}};
-  }
+  Launch WithTemporaryFolder() const { return {.environment = {{"TMPDIR", temporary_.string()}}}; }
 
   // Closes the copy's window and watches, every millisecond until it has
   // ended, that `givenUp` does not hold while an engine process still runs.
@@ -130,53 +124,47 @@ class SessionEndTest : public ::testing::Test {
     EXPECT_TRUE(givenUp() || sawGivenUp) << what << " not at all";
   }
 
-  TrayHost tray_{TrayHost::Kind::XEmbed};
   TestSite site_;
-  TempFolder home_;
   fs::path temporary_ = home_.Path() / "tmp";
   fs::path lock_ = home_.Path() / ".local/share/zolvat-x-change/session.lock";
-  XWindows windows_;
 };
 
 TEST_F(SessionEndTest, EachCopyGivesUpItsSessionOnlyOnceTheEngineHasLetGo) {
   {
-    ProgramProcess first(home_.Path(), Environment());
-    const auto firstWindow = windows_.WaitForClient(first.Pid(), kCaption, 20s);
-    ASSERT_TRUE(firstWindow) << first.StandardError();
-    ProgramProcess second(home_.Path(), Environment());
-    const auto secondWindow = windows_.WaitForClient(second.Pid(), kCaption, 20s);
-    ASSERT_TRUE(secondWindow) << second.StandardError();
+    const auto first = StartCopy(WithTemporaryFolder());
+    const auto firstWindow = WaitForWindowOf(*first);
+    ASSERT_TRUE(firstWindow) << first->StandardError();
+    const auto second = StartCopy(WithTemporaryFolder());
+    const auto secondWindow = WaitForWindowOf(*second);
+    ASSERT_TRUE(secondWindow) << second->StandardError();
     ASSERT_TRUE(site_.WaitForRequests("/obm/", 2, 10s));
-    const auto secondsFolder = PrivateFolderOf(temporary_, second.Pid()).value_or("");
+    const auto secondsFolder = PrivateFolderOf(temporary_, second->Pid()).value_or("");
     ASSERT_TRUE(fs::exists(secondsFolder / "data")) << "the second copy made no private session";
 
     CloseWatching(
-        second, *secondWindow, [&] { return !fs::exists(secondsFolder); },
+        *second, *secondWindow, [&] { return !fs::exists(secondsFolder); },
         "the second copy's private folder was removed");
     CloseWatching(
-        first, *firstWindow, [&] { return LockIsFree(lock_); }, "the session lock was given up");
+        *first, *firstWindow, [&] { return LockIsFree(lock_); }, "the session lock was given up");
   }
 
   // The next copy claims the shared folders and finds what the first wrote.
-  ProgramProcess next(home_.Path(), Environment());
-  const auto nextWindow = windows_.WaitForClient(next.Pid(), kCaption, 20s);
-  ASSERT_TRUE(nextWindow) << next.StandardError();
-  const auto nextsFolder = PrivateFolderOf(temporary_, next.Pid());
+  Start(WithTemporaryFolder());
+  const auto nextsFolder = PrivateFolderOf(temporary_, Pid());
   ASSERT_TRUE(nextsFolder.has_value());
   EXPECT_FALSE(fs::exists(*nextsFolder / "data")) << "the next copy did not get the session";
-  ScreenReader reader;
   std::string shown;
   EXPECT_TRUE(WaitUntil(
       [&] {
-        const auto documents = reader.Documents(next.Pid(), kCaption);
+        const auto documents = reader_.Documents(Pid(), kCaption);
         shown = documents && !documents->empty() ? documents->front() : "";
         return shown.find("kept: ") != std::string::npos &&
                shown.find("kept: 0") == std::string::npos;
       },
       15s))
       << "the next copy's page shows: " << shown;
-  windows_.Close(*nextWindow);
-  EXPECT_EQ(next.WaitForExit(10s), 0) << next.StandardError();
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }
 
 }  // namespace

@@ -48,22 +48,22 @@ TEST_P(LateTrayHostTest, TheProgramComesUpWithItsIconWhenTheHostComes) {
   if (late.watcherFirst) {
     watcher_.emplace(TrayHost::Kind::StatusNotifierWatcher);
   }
-  ProgramProcess program(home_.Path());
-  const int pid = program.Pid();
+  const auto program = StartCopy();
+  const int pid = program->Pid();
   const auto hostDue = std::chrono::steady_clock::now() + late.after;
   bool windowSeen = false;
   ASSERT_TRUE(WaitUntil(
       [&] {
         windowSeen = windowSeen || windows_.ClientTitled(pid, kCaption).has_value();
-        return program.HasExited() || std::chrono::steady_clock::now() >= hostDue;
+        return program->HasExited() || std::chrono::steady_clock::now() >= hostDue;
       },
       late.after + 1s));
-  ASSERT_FALSE(program.HasExited()) << program.StandardError();
+  ASSERT_FALSE(program->HasExited()) << program->StandardError();
   EXPECT_FALSE(windowSeen) << "the window was shown before the tray was there";
   EXPECT_EQ(site_.CountOf("/obm/"), 0) << "the page was asked for before the tray was there";
 
   StartHost(late);
-  const XWindow window = WaitForWindow(program);
+  const XWindow window = WaitForWindow(*program);
   if (late.kind == TrayHost::Kind::XEmbed) {
     EXPECT_TRUE(WaitUntil([&] { return DockedIcon(pid).has_value(); }, 2s));
   } else {
