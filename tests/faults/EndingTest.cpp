@@ -58,8 +58,8 @@ class EndingTest : public ProgramFixture {
   }
 
   std::unique_ptr<ProgramProcess> StartAnother() {
-    auto copy = std::make_unique<ProgramProcess>(home_.Path(), Environment());
-    EXPECT_TRUE(windows_.WaitForClient(copy->Pid(), kCaption, 20s)) << copy->StandardError();
+    auto copy = StartCopy({.environment = Environment()});
+    EXPECT_TRUE(WaitForWindowOf(*copy)) << copy->StandardError();
     return copy;
   }
 
