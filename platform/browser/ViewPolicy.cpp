@@ -11,6 +11,7 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
     : popups_(popups),
       handlers_(view),
       stopped_(view, popups.Session().StoppedPageHtml()),
+      failed_(view, popups.Session().FailedPageHtml()),
       dialogs_(view),
       notifications_(view, popups.Session()),
       navigation_(view, popups.Session().ServiceSite(), popups.Session().TopFrameFilter()) {

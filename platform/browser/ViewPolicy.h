@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/FailedLoadPage.h"
 #include "platform/browser/PageDialogs.h"
 #include "platform/browser/PageNotifications.h"
 #include "platform/browser/SiteNavigation.h"
@@ -39,6 +40,7 @@ class ViewPolicy {
   PopupWindows& popups_;
   SignalHandlers handlers_;
   StoppedPage stopped_;
+  FailedLoadPage failed_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
   SiteNavigation navigation_;

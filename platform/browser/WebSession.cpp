@@ -21,6 +21,7 @@ namespace {
 constexpr const char* kLockFile = "session.lock";
 constexpr const char* kCookieFile = "cookies.sqlite";
 constexpr const char* kStoppedPage = "pages/stopped.html";
+constexpr const char* kFailedPage = "pages/failed.html";
 // Ample for the engine's processes to end; they take a few milliseconds.
 constexpr std::chrono::seconds kEngineLetGoLimit{5};
 constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run\n";
@@ -45,7 +46,8 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
       site_(std::move(site)),
       privateFolder_(programName),
       // A damaged installation shows at start-up, not at the first stop.
-      stoppedPageHtml_(stored.Text("stored page", kStoppedPage)) {
+      stoppedPageHtml_(stored.Text("stored page", kStoppedPage)),
+      failedPageHtml_(stored.Text("stored page", kFailedPage)) {
   // The sandbox is never turned off: where it cannot start, neither does
   // the program, with a reason instead of the engine's abort at the first
   // page.

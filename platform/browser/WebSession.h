@@ -49,6 +49,9 @@ class WebSession {
   DesktopNotifications& Notifications() const { return *notifications_; }
   // The page a view shows in place of one whose web process stopped.
   const std::string& StoppedPageHtml() const { return stoppedPageHtml_; }
+  // The page a view shows in place of one that could not be loaded, with
+  // marks for what went wrong.
+  const std::string& FailedPageHtml() const { return failedPageHtml_; }
 
  private:
   struct Folders {
@@ -71,6 +74,7 @@ class WebSession {
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<DesktopNotifications> notifications_;
   std::string stoppedPageHtml_;
+  std::string failedPageHtml_;
 };
 
 }  // namespace platform

@@ -1,0 +1,73 @@
+// A site whose certificate the engine cannot verify: the page of ours that
+// says so offers no way past the certificate.
+#include "FormFixture.h"
+#include "ScreenPlaces.h"
+#include "TempFolder.h"
+#include "TestSite.h"
+#include "Wait.h"
+#include "WebProbe.h"
+#include "platform/browser/FailedLoadPage.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <gio/gio.h>
+
+#include <cstdlib>
+
+namespace testing_support {
+namespace {
+
+// A certificate for 127.0.0.1 that no authority signed.
+platform::GObjectPtr<GTlsCertificate> UnsignedCertificate(const TempFolder& folder) {
+  const auto key = folder.Path() / "key.pem";
+  const auto certificate = folder.Path() / "certificate.pem";
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=127.0.0.1 "
+      "-addext subjectAltName=IP:127.0.0.1 -keyout " +
+      key.string() + " -out " + certificate.string() + " 2>/dev/null";
+  if (std::system(command.c_str()) != 0) {
+    throw std::runtime_error("openssl could not make a test certificate");
+  }
+  GError* error = nullptr;
+  auto result = platform::AdoptGObject(
+      g_tls_certificate_new_from_files(certificate.c_str(), key.c_str(), &error));
+  if (!result) {
+    const platform::ErrorPtr failure(error);
+    throw std::runtime_error(std::string("Cannot read the test certificate: ") + failure->message);
+  }
+  return result;
+}
+
+class CertificatePageTest : public FormFixture {};
+
+// A view of the session whose page goes straight to the site (the panes
+// keep to the service's site, here plain http).
+TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
+  TempFolder folder;
+  const auto certificate = UnsignedCertificate(folder);
+  TestSite secureSite(0, certificate.get());
+  secureSite.Page("/obm/", "<title>Secret</title><p id=secret>balance");
+  Gtk::Window window;
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session_->Context(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window.gobj()), GTK_WIDGET(view));
+  window.set_default_size(400, 300);
+  window.show_all();
+  platform::FailedLoadPage failed(view, session_->FailedPageHtml());
+  webkit_web_view_load_uri(view, secureSite.Url("/obm/").c_str());
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))
+      << Evaluate(view, "document.body.innerText", 1s).value_or("");
+  // Nothing on it but the button that asks again, which fails the same way.
+  EXPECT_EQ(Evaluate(view, "document.querySelectorAll('a, button, input, form').length", 5s), "1");
+  ASSERT_TRUE(WaitUntilSettled(window));
+  const auto button = ScreenCentreOfElement(view, "#load-again");
+  ASSERT_TRUE(button.has_value());
+  input_.Click(button->first, button->second);
+  Pump(1s);
+  EXPECT_EQ(Evaluate(view, "document.body.dataset.failure", 5s), "certificate");
+  EXPECT_EQ(Evaluate(view, "document.getElementById('secret') !== null", 5s), "false");
+  EXPECT_EQ(secureSite.Requests().size(), 0u) << "no request may pass an unchecked connection";
+}
+
+}  // namespace
+}  // namespace testing_support
