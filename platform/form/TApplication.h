@@ -6,6 +6,7 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/builder.h>
+#include <gtkmm/image.h>
 
 #include <memory>
 #include <string>
@@ -56,6 +57,7 @@ class TApplication {
   void Run();
 
   // The standard error box: modal, error icon, OK, captioned with Title().
+  // The icon is the icon theme's, or the one stored with the program.
   void ShowException(const std::string& message);
   // The error box for a failure in Initialize(): on the X display when it is
   // up, else on the Wayland display where there is one; with neither, none.
@@ -83,6 +85,7 @@ class TApplication {
   // Opens the default display with that GDK backend alone.
   bool OpenDisplay(const char* backend);
   static void ReportHandlerException();
+  void ShowErrorIcon(Gtk::Image& icon) const;
   void WatchEndSignals();
   static gboolean OnEndSignal(gpointer self);
 

@@ -3,6 +3,10 @@
 #include "FormFixture.h"
 #include "Wait.h"
 
+#include "TempFolder.h"
+
+#include <gtkmm/icontheme.h>
+#include <gtkmm/image.h>
 #include <gtkmm/messagedialog.h>
 
 namespace testing_support {
@@ -20,7 +24,22 @@ class ErrorBoxTest : public FormFixture {
     Gtk::MessageType type = Gtk::MESSAGE_OTHER;
     bool modal = false;
     int buttons = 0;
+    // The icon: a name from the icon theme, or a picture of its own.
+    bool iconShown = false;
+    std::string iconName;
+    int pictureWidth = 0;
   };
+
+  // The picture beside the box's message.
+  static Gtk::Image* IconOf(Gtk::MessageDialog& box) {
+    auto* row = dynamic_cast<Gtk::Container*>(box.get_message_area()->get_parent());
+    for (Gtk::Widget* child : row != nullptr ? row->get_children() : std::vector<Gtk::Widget*>{}) {
+      if (auto* icon = dynamic_cast<Gtk::Image*>(child)) {
+        return icon;
+      }
+    }
+    return nullptr;
+  }
 
   // Reads the error box once it is up, then answers it with OK.
   void AnswerTheBoxWhenItComes() {
@@ -39,6 +58,14 @@ class ErrorBoxTest : public FormFixture {
             seen.modal = box->get_modal();
             auto buttons = box->get_action_area()->get_children();
             seen.buttons = static_cast<int>(buttons.size());
+            if (auto* icon = IconOf(*box)) {
+              seen.iconShown = icon->get_mapped();
+              if (icon->get_storage_type() == Gtk::IMAGE_ICON_NAME) {
+                seen.iconName = icon->property_icon_name().get_value();
+              } else if (icon->get_storage_type() == Gtk::IMAGE_PIXBUF) {
+                seen.pictureWidth = icon->get_pixbuf()->get_width();
+              }
+            }
             seen_ = seen;
             box->response(Gtk::RESPONSE_OK);
             return false;
@@ -60,6 +87,27 @@ TEST_F(ErrorBoxTest, TheBoxShowsTheMessageWithTheTitleAnErrorIconAndOk) {
   EXPECT_EQ(seen_->type, Gtk::MESSAGE_ERROR);
   EXPECT_TRUE(seen_->modal);
   EXPECT_EQ(seen_->buttons, 1);
+  EXPECT_TRUE(seen_->iconShown) << "no error icon";
+  EXPECT_EQ(seen_->iconName, "dialog-error");
+  EXPECT_EQ(Gtk::IconTheme::get_default()->lookup_icon("dialog-error", 48).get_base_size(), 48)
+      << "the test machine's theme has no error icon";
+}
+
+TEST_F(ErrorBoxTest, WithoutAnIconThemeTheBoxShowsTheErrorIconStoredWithTheProgram) {
+  auto theme = Gtk::IconTheme::get_default();
+  const auto searched = theme->get_search_path();
+  TempFolder noThemes;
+  theme->set_search_path({noThemes.Path().string()});
+  // GTK's own stand-in is a 16-pixel picture, too small for the box.
+  const Gtk::IconInfo fallback = theme->lookup_icon("dialog-error", 48);
+  ASSERT_TRUE(!fallback || (fallback.get_base_size() > 0 && fallback.get_base_size() < 48))
+      << "a theme is still found";
+  AnswerTheBoxWhenItComes();
+  application_->ShowException("No theme");
+  theme->set_search_path(searched);
+  ASSERT_TRUE(seen_.has_value());
+  EXPECT_TRUE(seen_->iconShown) << "no error icon";
+  EXPECT_EQ(seen_->pictureWidth, 48);
 }
 
 TEST(FullStopTest, AFullStopIsAddedWhenTheLastCharacterSortsAfterIt) {

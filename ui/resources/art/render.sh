@@ -7,6 +7,8 @@
 #                     29 x 28, on white, baseline JPEG, quality 95, 4:4:4
 #   application icon  zolvat-x-change.svg -> ../icons/zolvat-x-change-{32,48,128}.png
 #                     (RGBA, transparent background) and a copy of the SVG
+#   error icon        dialog-error.svg -> ../icons/dialog-error-48.png, for the
+#                     error box where the icon theme has none
 #
 # The rendered files are kept in git, so building the program does not need
 # these tools; run this script again after changing a drawing.
@@ -45,5 +47,7 @@ for size in 32 48 128; do
         --output "$icons/zolvat-x-change-$size.png" "$art/zolvat-x-change.svg"
 done
 cp "$art/zolvat-x-change.svg" "$icons/zolvat-x-change.svg"
+rsvg-convert --width 48 --height 48 --format png \
+    --output "$icons/dialog-error-48.png" "$art/dialog-error.svg"
 
 echo "render.sh: artwork rendered into $(cd "$images" && pwd) and $(cd "$icons" && pwd)"
