@@ -13,16 +13,21 @@ using CredentialPtr = CPtr<WebKitCredential, webkit_credential_free>;
 
 }  // namespace
 
-AuthenticationBox::AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRequest* request)
+AuthenticationBox::AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRequest* request,
+                                     const std::string& retriedUser)
     : Gtk::Dialog(texts::kSignIn, parent, true),
       request_(static_cast<WebKitAuthenticationRequest*>(g_object_ref(request))),
+      group_(Gtk::WindowGroup::create()),
       handlers_(request) {
+  // A modal box grabs the input of its window group; in a group of its own
+  // it leaves the program's window to be closed.
+  group_->add_window(*this);
   handlers_.Connect("cancelled", G_CALLBACK(&AuthenticationBox::OnCancelled), this);
   add_button(texts::kCancel, Gtk::RESPONSE_CANCEL);
   add_button(texts::kSignIn, Gtk::RESPONSE_OK);
   set_default_response(Gtk::RESPONSE_OK);
   set_resizable(false);
-  Layout();
+  Layout(retriedUser);
 }
 
 AuthenticationBox::~AuthenticationBox() {
@@ -39,7 +44,7 @@ bool AuthenticationBox::Handles(WebKitAuthenticationRequest* request) {
          scheme != WEBKIT_AUTHENTICATION_SCHEME_SERVER_TRUST_EVALUATION_REQUESTED;
 }
 
-void AuthenticationBox::Layout() {
+void AuthenticationBox::Layout(const std::string& retriedUser) {
   heading_.set_text(texts::kSignInTo +
                     std::string(webkit_authentication_request_get_host(request_.get())));
   heading_.set_xalign(0);
@@ -62,6 +67,9 @@ void AuthenticationBox::Layout() {
     const CredentialPtr owned(proposed);
     const char* name = webkit_credential_get_username(owned.get());
     user_.set_text(name != nullptr ? name : "");
+  }
+  if (user_.get_text().empty()) {
+    user_.set_text(retriedUser);
   }
   grid_.set_row_spacing(8);
   grid_.set_column_spacing(12);

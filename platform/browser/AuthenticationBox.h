@@ -8,6 +8,7 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
+#include <gtkmm/windowgroup.h>
 #include <webkit2/webkit2.h>
 
 namespace platform {
@@ -17,15 +18,19 @@ namespace platform {
 // is drawn inside the pane and does not fit the short lower pane. What the
 // user gives counts for this session only. Cancelled, the page shows what
 // the site shows to those who do not sign in; destroyed unanswered, the
-// request is withdrawn.
+// request is withdrawn. Like the page's other boxes, it holds only its own
+// window: the program's window can be closed while it is up.
 class AuthenticationBox : public Gtk::Dialog {
  public:
-  AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRequest* request);
+  // retriedUser: the name the user gave when the site refused the last try.
+  AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRequest* request,
+                    const std::string& retriedUser);
   AuthenticationBox(const AuthenticationBox&) = delete;
   AuthenticationBox& operator=(const AuthenticationBox&) = delete;
   ~AuthenticationBox() override;
 
   bool IsAnswered() const { return answered_; }
+  std::string UserName() const { return user_.get_text(); }
   // The kinds of request the box asks for: a user name and a password.
   static bool Handles(WebKitAuthenticationRequest* request);
 
@@ -34,10 +39,11 @@ class AuthenticationBox : public Gtk::Dialog {
 
  private:
   static void OnCancelled(WebKitAuthenticationRequest*, gpointer self);
-  void Layout();
+  void Layout(const std::string& retriedUser);
   void Answer(bool signIn);
 
   GObjectPtr<WebKitAuthenticationRequest> request_;
+  Glib::RefPtr<Gtk::WindowGroup> group_;
   SignalHandlers handlers_;
   bool answered_ = false;
   Gtk::Grid grid_;

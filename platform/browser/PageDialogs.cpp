@@ -1,13 +1,13 @@
 #include "platform/browser/PageDialogs.h"
 
 #include "platform/glib/CallbackGuard.h"
-#include "platform/glib/GLibPtr.h"
 
 namespace platform {
 
 PageDialogs::PageDialogs(WebKitWebView* view) : view_(view), handlers_(view) {
   handlers_.Connect("script-dialog", G_CALLBACK(&PageDialogs::OnScriptDialog), this);
   handlers_.Connect("authenticate", G_CALLBACK(&PageDialogs::OnAuthenticate), this);
+  handlers_.Connect("load-changed", G_CALLBACK(&PageDialogs::OnLoadChanged), this);
 }
 
 gboolean PageDialogs::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
@@ -21,15 +21,42 @@ gboolean PageDialogs::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest
                  [&] { return static_cast<PageDialogs*>(self)->ShowAuthentication(request); });
 }
 
+void PageDialogs::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    // Another page: its boxes are its own.
+    auto* dialogs = static_cast<PageDialogs*>(self);
+    dialogs->stopped_ = false;
+    dialogs->recent_.clear();
+  }
+}
+
 bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
+  if (stopped_) {
+    ScriptDialogBox::AnswerUnasked(dialog);
+    return true;
+  }
   Gtk::Window* parent = Parent();
   if (parent == nullptr) {
     return false;
   }
   // A page waits on its dialog, so an earlier box is answered by now.
-  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, Host());
+  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany());
+  script_->signal_response().connect([this](int) {
+    if (script_ != nullptr && script_->StopsPageDialogs()) {
+      stopped_ = true;
+    }
+  });
   script_->present();
   return true;
+}
+
+bool PageDialogs::OneTooMany() {
+  const Clock::time_point now = Clock::now();
+  while (!recent_.empty() && now - recent_.front() > kStopWindow) {
+    recent_.pop_front();
+  }
+  recent_.push_back(now);
+  return recent_.size() >= kBoxesBeforeStop;
 }
 
 bool PageDialogs::ShowAuthentication(WebKitAuthenticationRequest* request) {
@@ -38,7 +65,12 @@ bool PageDialogs::ShowAuthentication(WebKitAuthenticationRequest* request) {
   if (parent == nullptr || busy || !AuthenticationBox::Handles(request)) {
     return false;
   }
-  authentication_ = std::make_unique<AuthenticationBox>(*parent, request);
+  // Asked again after a refusal, the box keeps the name the user gave.
+  const std::string user =
+      authentication_ != nullptr && webkit_authentication_request_is_retry(request)
+          ? authentication_->UserName()
+          : "";
+  authentication_ = std::make_unique<AuthenticationBox>(*parent, request, user);
   authentication_->present();
   return true;
 }
@@ -46,12 +78,6 @@ bool PageDialogs::ShowAuthentication(WebKitAuthenticationRequest* request) {
 Gtk::Window* PageDialogs::Parent() const {
   GtkWidget* toplevel = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   return GTK_IS_WINDOW(toplevel) ? Glib::wrap(GTK_WINDOW(toplevel)) : nullptr;
-}
-
-std::string PageDialogs::Host() const {
-  const UriPtr parsed = ParseUri(webkit_web_view_get_uri(view_));
-  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
-  return host != nullptr ? host : "";
 }
 
 }  // namespace platform

@@ -22,6 +22,9 @@ inline constexpr const char* kClearFinished = "Clear Finished";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kOk = "OK";
 
+inline constexpr const char* kPageDialogTitle = "Message from the page";
+inline constexpr const char* kLeaveThisPage = "Leave this page?";
+inline constexpr const char* kStopPageDialogs = "Stop more messages from this page";
 inline constexpr const char* kStayOnPage = "Stay";
 inline constexpr const char* kLeavePage = "Leave";
 

@@ -4,12 +4,15 @@
 // for is refused (notifications aside, which the site's pages may show:
 // NotificationTest).
 #include "FormFixture.h"
+#include "ProgramProcess.h"
 #include "ScreenPlaces.h"
+#include "TempFolder.h"
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/AuthenticationBox.h"
 #include "platform/browser/ScriptDialogBox.h"
+#include "platform/form/UserTexts.h"
 
 #include <X11/keysym.h>
 
@@ -88,6 +91,9 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
       WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), dialog.message);
+  // The engine does not say which frame asked: the title names no site.
+  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
+  EXPECT_EQ(box->get_title().find("127.0.0.1"), std::string::npos);
   EXPECT_EQ(box->get_transient_for(), Form1);
   EXPECT_TRUE(box->get_modal());
   ASSERT_TRUE(WaitUntilSettled(*box));  // Placed, and given the focus.
@@ -123,6 +129,8 @@ struct SignInCase {
   const char* password;
   const char* answerKey;
   const char* shown;
+  // A wrong password given first: the box comes again, the name kept.
+  const char* wrongPassword = nullptr;
 };
 
 class SignInTest : public PagesShown, public ::testing::WithParamInterface<SignInCase> {};
@@ -153,6 +161,20 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
   EXPECT_EQ(box->get_transient_for(), Form1);
   Type(signIn.user);
   input_.Key("Tab");
+  if (signIn.wrongPassword != nullptr) {
+    Type(signIn.wrongPassword);
+    input_.Key("Return");
+    platform::AuthenticationBox* again = nullptr;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          again = ShownBox<platform::AuthenticationBox>();
+          return again != nullptr && again != box;
+        },
+        10s))
+        << "the box did not come again";
+    EXPECT_EQ(again->UserName(), signIn.user) << "the user name was forgotten";
+    Pump(300ms);
+  }
   Type(signIn.password);
   input_.Key(signIn.answerKey);
   EXPECT_TRUE(WaitUntil(
@@ -167,8 +189,124 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, SignInTest,
     ::testing::Values(SignInCase{"SignedIn", "trader", "secret", "Return", "Account"},
-                      SignInCase{"Cancelled", "trader", "", "Escape", "Not signed in"}),
+                      SignInCase{"Cancelled", "trader", "", "Escape", "Not signed in"},
+                      SignInCase{"RetriedAfterAWrongPassword", "trader", "secret", "Return",
+                                 "Account", "wrong"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct LeaveCase {
+  const char* name;
+  // Nothing: the default answer, with the Return key.
+  const char* button;
+  bool left;
+};
+
+class LeavePageTest : public PagesShown, public ::testing::WithParamInterface<LeaveCase> {};
+
+TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
+  const LeaveCase& leave = GetParam();
+  site_.Page("/obm/rates.htm", "<p>Rates</p>");
+  // The engine asks only for a page the user has worked with.
+  ClickOn(*Form1->CppWebBrowser1);
+  Evaluate(MainView(),
+           "window.addEventListener('beforeunload', (e) => { e.preventDefault(); "
+           "e.returnValue = 'Your order is not sent'; }); 0",
+           5s);
+  webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
+  platform::ScriptDialogBox* box = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
+      << "no box shown";
+  EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
+  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
+  Pump(300ms);
+  if (leave.button == nullptr) {
+    input_.Key("Return");
+  } else {
+    Gtk::Widget* button = nullptr;
+    for (Gtk::Widget* child : box->get_action_area()->get_children()) {
+      if (auto* b = dynamic_cast<Gtk::Button*>(child);
+          b != nullptr && b->get_label() == leave.button) {
+        button = b;
+      }
+    }
+    ASSERT_NE(button, nullptr) << leave.button;
+    const auto [x, y] = ScreenCentreOf(button->gobj());
+    input_.Click(x, y);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s));
+  // The view names the address it was asked for at once; the page shown
+  // and the site's requests tell whether it was left.
+  const std::string path = leave.left ? "/obm/rates.htm" : "/obm/";
+  EXPECT_TRUE(WaitUntil([&] { return Evaluate(MainView(), "location.pathname", 1s) == path; }, 5s));
+  Pump(300ms);
+  EXPECT_EQ(Evaluate(MainView(), "location.pathname", 1s), path);
+  EXPECT_EQ(site_.CountOf("/obm/rates.htm"), leave.left ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, LeavePageTest,
+                         ::testing::Values(LeaveCase{"ReturnStays", nullptr, false},
+                                           LeaveCase{"StayStays", "Stay", false},
+                                           LeaveCase{"LeaveLeaves", "Leave", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
+  Evaluate(MainView(),
+           "setTimeout(() => { let agreed = 0; for (let i = 0; i < 50; ++i) { alert('Box ' + i); "
+           "if (confirm('Sure?')) ++agreed; } document.body.dataset.done = 'agreed ' + agreed; }, "
+           "10); 0",
+           5s);
+  for (int box = 0; box < 2; ++box) {
+    platform::ScriptDialogBox* shown = nullptr;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (shown = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+    EXPECT_FALSE(shown->StopButton().get_visible()) << "offered a stop at box " << box + 1;
+    Pump(200ms);
+    input_.Key("Return");
+    ASSERT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() != shown; }, 5s));
+  }
+  platform::ScriptDialogBox* third = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (third = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(third->StopButton().get_visible()) << "the third box offers no stop";
+  Pump(300ms);
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(third->StopButton().gobj()));
+  input_.Click(x, y);
+  ASSERT_TRUE(WaitUntil([&] { return third->StopButton().get_active(); }, 2s));
+  input_.Key("Return");
+  // The rest are answered as cancelled, with no box.
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Evaluate(MainView(), "document.body.dataset.done", 1s) == "agreed 1"; }, 10s))
+      << Evaluate(MainView(), "document.body.dataset.done", 1s).value_or("not done");
+  EXPECT_EQ(ShownBox<platform::ScriptDialogBox>(), nullptr);
+
+  // On the next page, its boxes are shown again.
+  webkit_web_view_load_uri(MainView(), HomeUrl.c_str());
+  ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+  Evaluate(MainView(), "setTimeout(() => alert('Welcome back'), 10); 0", 5s);
+  platform::ScriptDialogBox* box = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  EXPECT_EQ(box->property_text().get_value(), "Welcome back");
+  input_.Key("Return");
+}
+
+TEST(DialogProgramTest, ClosingTheWindowWhileABoxIsUpEndsTheProgram) {
+  TrayHost tray(TrayHost::Kind::XEmbed);
+  TempFolder home;
+  XWindows windows;
+  TestSite site;
+  site.Page("/obm/", "<script>setTimeout(() => { for (;;) alert('Again'); }, 300);</script>");
+  site.Page("/obm/1.htm", "<p>Lower</p>");
+  ProgramProcess program(home.Path());
+  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
+  ASSERT_TRUE(window.has_value()) << program.StandardError();
+  ASSERT_TRUE(
+      windows.WaitForClient(program.Pid(), platform::texts::kPageDialogTitle, 10s).has_value())
+      << "no box came up";
+  windows.Close(*window);
+  EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+}
 
 struct PermissionCase {
   const char* name;
