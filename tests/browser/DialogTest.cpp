@@ -173,7 +173,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
         10s))
         << "the box did not come again";
     EXPECT_EQ(again->UserName(), signIn.user) << "the user name was forgotten";
-    Pump(300ms);
+    ASSERT_TRUE(WaitUntilSettled(*again));
   }
   Type(signIn.password);
   input_.Key(signIn.answerKey);
@@ -219,7 +219,7 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
   EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilSettled(*box));
   if (leave.button == nullptr) {
     input_.Key("Return");
   } else {
@@ -261,7 +261,7 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
     ASSERT_TRUE(
         WaitUntil([&] { return (shown = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
     EXPECT_FALSE(shown->StopButton().get_visible()) << "offered a stop at box " << box + 1;
-    Pump(200ms);
+    ASSERT_TRUE(WaitUntilSettled(*shown));
     input_.Key("Return");
     ASSERT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() != shown; }, 5s));
   }
@@ -269,7 +269,7 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
   ASSERT_TRUE(
       WaitUntil([&] { return (third = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
   ASSERT_TRUE(third->StopButton().get_visible()) << "the third box offers no stop";
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilSettled(*third));
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(third->StopButton().gobj()));
   input_.Click(x, y);
   ASSERT_TRUE(WaitUntil([&] { return third->StopButton().get_active(); }, 2s));

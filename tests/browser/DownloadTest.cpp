@@ -285,7 +285,7 @@ TEST_F(DownloadTest, ThirtyDownloadsStayOnTheScreenAndEveryRowCanBeScrolledTo) {
     ASSERT_TRUE(WaitForStatus(i, "Saved to " + (downloads_ / names[i]).string())) << names[i];
   }
   platform::DownloadWindow* window = Window();
-  Pump(500ms);
+  ASSERT_TRUE(WaitUntilSettled(*window));
   const auto id = windows_.ClientTitled(getpid(), "Downloads");
   ASSERT_TRUE(id.has_value());
   const auto frame = windows_.Frame(*id);
@@ -374,7 +374,7 @@ TEST_P(DownloadOpenTest, AFinishedFileOpensInTheDefaultApplication) {
   StartDownload(site_->Url("/files/rates.bin"));
   const fs::path saved = downloads_ / "rates.bin";
   ASSERT_TRUE(WaitForStatus(0, "Saved to " + saved.string()));
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
   Gtk::Button& button = open.folder ? Row(0)->FolderButton() : Row(0)->OpenButton();
   ASSERT_TRUE(button.get_mapped());
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(button.gobj()));

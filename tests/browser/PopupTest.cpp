@@ -290,7 +290,7 @@ TEST_P(PopupSizeTest, ThePopupOpensAtItsSizeOnTheScreenNearTheMainWindow) {
   Open(opening);
   platform::PopupWindow* popup = WaitForPopup();
   ASSERT_NE(popup, nullptr) << "no popup came up";
-  Pump(300ms);  // The window manager places it.
+  ASSERT_TRUE(WaitUntilSettled(*popup));
   EXPECT_EQ(popup->get_width(), size.first);
   EXPECT_EQ(popup->get_height(), size.second);
   const auto frame = windows_.Frame(gdk_x11_window_get_xid(popup->get_window()->gobj()));
