@@ -4,7 +4,7 @@
 // for is refused (notifications aside, which the site's pages may show:
 // NotificationTest).
 #include "FormFixture.h"
-#include "ProgramProcess.h"
+#include "ProgramFixture.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -291,21 +291,17 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
   input_.Key("Return");
 }
 
-TEST(DialogProgramTest, ClosingTheWindowWhileABoxIsUpEndsTheProgram) {
-  TrayHost tray(TrayHost::Kind::XEmbed);
-  TempFolder home;
-  XWindows windows;
+class DialogProgramTest : public ProgramFixture {};
+
+TEST_F(DialogProgramTest, ClosingTheWindowWhileABoxIsUpEndsTheProgram) {
   TestSite site;
   site.Page("/obm/", "<script>setTimeout(() => { for (;;) alert('Again'); }, 300);</script>");
   site.Page("/obm/1.htm", "<p>Lower</p>");
-  ProgramProcess program(home.Path());
-  const auto window = windows.WaitForClient(program.Pid(), kCaption, 20s);
-  ASSERT_TRUE(window.has_value()) << program.StandardError();
-  ASSERT_TRUE(
-      windows.WaitForClient(program.Pid(), platform::texts::kPageDialogTitle, 10s).has_value())
+  Start();
+  ASSERT_TRUE(windows_.WaitForClient(Pid(), platform::texts::kPageDialogTitle, 10s).has_value())
       << "no box came up";
-  windows.Close(*window);
-  EXPECT_EQ(program.WaitForExit(10s), 0) << program.StandardError();
+  windows_.Close(window_);
+  EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }
 
 struct PermissionCase {
