@@ -107,15 +107,7 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
       case Step::MinimizeDownloads: {
         const auto downloads = Downloads();
         ASSERT_TRUE(downloads.has_value());
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = *downloads;
-        event.xclient.message_type = XInternAtom(windows_.Connection(), "WM_CHANGE_STATE", False);
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = IconicState;
-        XSendEvent(windows_.Connection(), DefaultRootWindow(windows_.Connection()), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
-        XSync(windows_.Connection(), False);
+        windows_.Iconify(*downloads);
         ASSERT_TRUE(WaitUntil([&] { return !windows_.IsMapped(*downloads); }, 5s));
         break;
       }

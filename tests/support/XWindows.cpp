@@ -203,6 +203,18 @@ std::vector<std::string> XWindows::States(Window window) const {
   return names;
 }
 
+void XWindows::Iconify(XWindow window) const {
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = Intern("WM_CHANGE_STATE");
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = IconicState;
+  XSendEvent(display_.get(), DefaultRootWindow(display_.get()), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &event);
+  XSync(display_.get(), False);
+}
+
 void XWindows::Close(XWindow window) const {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -47,6 +47,9 @@ class XWindows {
   std::vector<std::string> States(XWindow window) const;
   // Asks the window manager to close the window, as its close button does.
   void Close(XWindow window) const;
+  // Asks the window manager to minimize the window, as a client does
+  // (WM_CHANGE_STATE to IconicState).
+  void Iconify(XWindow window) const;
   // Runs the main loop until the window manager has settled the window
   // after a map, a move or a change of state: the window is mapped, and
   // its place, its frame, its state and the active window have stayed as

@@ -66,18 +66,9 @@ void TrayFixture::MinimizeToTheTray(XWindow window, MinimizeRoute route) {
 
 void TrayFixture::Minimize(XWindow window, MinimizeRoute route) {
   switch (route) {
-    case MinimizeRoute::Request: {
-      XEvent event{};
-      event.xclient.type = ClientMessage;
-      event.xclient.window = window;
-      event.xclient.message_type = XInternAtom(windows_.Connection(), "WM_CHANGE_STATE", False);
-      event.xclient.format = 32;
-      event.xclient.data.l[0] = IconicState;
-      XSendEvent(windows_.Connection(), DefaultRootWindow(windows_.Connection()), False,
-                 SubstructureRedirectMask | SubstructureNotifyMask, &event);
-      XSync(windows_.Connection(), False);
+    case MinimizeRoute::Request:
+      windows_.Iconify(window);
       break;
-    }
     case MinimizeRoute::WindowMenu:
       // openbox's default key for the window menu; its "Iconify" entry is
       // chosen with its underlined letter.
