@@ -5,6 +5,7 @@
 #include "platform/glib/CallbackGuard.h"
 
 #include <gdkmm/monitor.h>
+#include <glibmm/main.h>
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ namespace {
 constexpr int kEngineMinimum = 100;
 // How far down and right of its opener's corner a popup opens.
 constexpr int kOffset = 40;
+// How long a hidden popup waits for the engine to report the download its
+// load became; one it never reports is not coming.
+constexpr unsigned int kDownloadWaitSeconds = 30;
 
 }  // namespace
 
@@ -25,6 +29,7 @@ PopupWindow::PopupWindow(WebKitWebView* opener, PopupWindows& popups)
       opener_(WindowOf(opener)),
       view_(CreateView(opener)),
       handlers_(view_.get()),
+      contextHandlers_(webkit_web_view_get_context(view_.get())),
       policy_(view_.get(), popups) {
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   add(*view);
@@ -36,6 +41,7 @@ PopupWindow::PopupWindow(WebKitWebView* opener, PopupWindows& popups)
   handlers_.Connect("notify::uri", G_CALLBACK(&PopupWindow::OnCaptionChanged), this);
   handlers_.Connect("load-changed", G_CALLBACK(&PopupWindow::OnLoadChanged), this);
   handlers_.Connect("load-failed", G_CALLBACK(&PopupWindow::OnLoadFailed), this);
+  contextHandlers_.Connect("download-started", G_CALLBACK(&PopupWindow::OnDownloadStarted), this);
 }
 
 PopupWindow::Opener PopupWindow::WindowOf(WebKitWebView* opener) {
@@ -81,10 +87,40 @@ gboolean PopupWindow::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GErr
     const bool download = g_error_matches(
         error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
     if (download && !popup->showedPage_) {
-      popup->popups_.Close(*popup);
+      popup->EndAsDownload();
     }
   });
   return FALSE;  // Others may show what went wrong.
+}
+
+void PopupWindow::OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self) {
+  Guarded([&] {
+    auto* popup = static_cast<PopupWindow*>(self);
+    if (webkit_download_get_web_view(download) != popup->view_.get()) {
+      return;
+    }
+    popup->downloadStarted_ = true;
+    if (popup->endedAsDownload_) {
+      popup->popups_.Close(*popup);
+    }
+  });
+}
+
+void PopupWindow::EndAsDownload() {
+  endedAsDownload_ = true;
+  hide();
+  // The engine may report the download before or after the load ends.
+  if (downloadStarted_) {
+    popups_.Close(*this);
+    return;
+  }
+  Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &PopupWindow::GiveUpOnDownload),
+                                         kDownloadWaitSeconds);
+}
+
+bool PopupWindow::GiveUpOnDownload() {
+  popups_.Close(*this);
+  return false;
 }
 
 void PopupWindow::OnClose(WebKitWebView*, gpointer self) {
@@ -99,7 +135,7 @@ void PopupWindow::OnCaptionChanged(WebKitWebView*, GParamSpec*, gpointer self) {
 }
 
 void PopupWindow::ShowPage() {
-  if (shown_) {
+  if (shown_ || endedAsDownload_) {
     return;
   }
   shown_ = true;

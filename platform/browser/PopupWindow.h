@@ -20,7 +20,9 @@ class PopupWindows;
 // caption follows its page, and the main window's keys for reloading and
 // zooming work on its page. It goes when the user closes it, when the page
 // closes itself, or when what it was opened for turns out to be a download
-// before it has shown any page.
+// before it has shown any page: then it is hidden at once, and destroyed
+// once the engine has handed the download over, since the engine drops a
+// download whose view is gone before that.
 class PopupWindow : public Gtk::Window {
  public:
   PopupWindow(WebKitWebView* opener, PopupWindows& popups);
@@ -41,6 +43,9 @@ class PopupWindow : public Gtk::Window {
   static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
   static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
                                gpointer self);
+  static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  void EndAsDownload();
+  bool GiveUpOnDownload();
   void ShowPage();
   void ShowCaption();
   void Place();
@@ -63,11 +68,16 @@ class PopupWindow : public Gtk::Window {
   Opener opener_;
   GObjectPtr<WebKitWebView> view_;
   SignalHandlers handlers_;
+  SignalHandlers contextHandlers_;
   ViewPolicy policy_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.
   bool showedPage_ = false;
+  // Whether its load became a download before any page showed, and
+  // whether the engine has reported that download.
+  bool endedAsDownload_ = false;
+  bool downloadStarted_ = false;
 };
 
 }  // namespace platform

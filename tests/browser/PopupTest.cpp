@@ -7,6 +7,7 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/PopupWindow.h"
+#include "platform/downloads/DownloadWindow.h"
 
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
@@ -152,6 +153,25 @@ class PopupTest : public FormFixture {
     input_.Click(place->first, place->second, button);
   }
 
+  static std::string DownloadResult() {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      auto* downloads = dynamic_cast<platform::DownloadWindow*>(window);
+      if (downloads != nullptr && !downloads->Rows().empty()) {
+        return downloads->Rows().front()->Result();
+      }
+    }
+    return "no download shown";
+  }
+
+  bool AnyPopup() const {
+    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+      if (dynamic_cast<platform::PopupWindow*>(window) != nullptr) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   // The one popup that is up, once its page has loaded. (A popup's view
   // has the page's address while it still shows an empty first document.)
   platform::PopupWindow* WaitForPopup() {
@@ -291,6 +311,30 @@ INSTANTIATE_TEST_SUITE_P(
                       SizeCase{"ScriptWithoutSize", Opening::ScriptWithoutSize, std::nullopt},
                       SizeCase{"ScriptWithSize", Opening::ScriptOnClick, std::pair{420, 300}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupTest, ABlankLinkToAFileDownloadsItAndLeavesNoWindow) {
+  ClickElement("#file");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+          auto* downloads = dynamic_cast<platform::DownloadWindow*>(window);
+          if (downloads != nullptr && !downloads->Rows().empty() &&
+              downloads->Rows().front()->Result().starts_with("Saved to ")) {
+            return true;
+          }
+        }
+        return false;
+      },
+      10s))
+      << "the file was not saved: " << DownloadResult();
+
+  EXPECT_TRUE(WaitUntil([&] { return !AnyPopup(); }, 5s)) << "the popup stayed";
+  Pump(300ms);
+  for (XWindow client : OurClients()) {
+    EXPECT_TRUE(client == MainWindow() || windows_.Title(client) == "Downloads")
+        << "a window titled \"" << windows_.Title(client) << "\" was left";
+  }
+}
 
 TEST_F(PopupTest, TheMainWindowsKeysReloadAndZoomThePopupsPage) {
   Open(Opening::BlankLinkClicked);
