@@ -2,9 +2,6 @@
 // error box that names what is wrong, no window, exit status 1, no crash.
 #include "ProgramFixture.h"
 
-#include <algorithm>
-#include <iostream>
-
 namespace testing_support {
 namespace {
 
@@ -21,25 +18,7 @@ TEST_P(DamagedBuildTest, AClearErrorBoxNamesTheDamageAndTheProgramEndsWithStatus
   const DamageCase& damage = GetParam();
   const std::string title = std::string("zolvat-x-change-") + damage.name;
   Run(Launch{.executable = std::string(ZOLVAT_DAMAGED_PROGRAM_FOLDER) + "/" + title});
-  const auto box = WaitForWindowOf(Program(), title);
-  ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
-  std::string text;
-  EXPECT_TRUE(
-      WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s))
-      << "the box shows no text";
-  std::string shown = text;
-  std::replace(shown.begin(), shown.end(), '\n', '|');
-  std::cout << damage.name << ": the box says \"" << shown << "\"\n";
-  for (const auto& part : damage.says) {
-    EXPECT_NE(text.find(part), std::string::npos) << "the box does not say \"" << part << "\"";
-  }
-  EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
-      << "the window was shown after the error";
-
-  ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
-  input_.Key("Return");
-  EXPECT_EQ(Program().WaitForExit(5s), 1) << Program().StandardError();
-  EXPECT_FALSE(Program().TermSignal().has_value()) << "the program crashed";
+  ExpectErrorBoxThenStatusOne(title, damage.name, damage.says);
 }
 
 INSTANTIATE_TEST_SUITE_P(

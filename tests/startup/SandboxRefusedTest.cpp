@@ -19,7 +19,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <iostream>
 
 namespace testing_support {
 namespace {
@@ -58,27 +57,10 @@ class SandboxRefusedTest : public ProgramFixture,
   void ExpectTheErrorBoxAndStatusOne(const RefusalCase& refusal) {
     Run(Launch{.wrapper = Wrapper(refusal)});
     const std::string title = platform::TApplication::TitleFrom(program::Name);
-    const auto box = WaitForWindowOf(Program(), title);
-    ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
-    std::string text;
-    EXPECT_TRUE(
-        WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s))
-        << "the box shows no text";
-    std::string shown = text;
-    std::replace(shown.begin(), shown.end(), '\n', '|');
-    std::cout << refusal.name << ": the box says \"" << shown << "\"\n";
     // What fails, why, and bubblewrap's own words.
-    for (const std::string part :
-         {platform::texts::kSandboxCannotStart, platform::texts::kNoUserNamespaces, "bwrap: "}) {
-      EXPECT_NE(text.find(part), std::string::npos) << "the box does not say \"" << part << "\"";
-    }
-    EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
-        << "the window was shown after the error";
-
-    ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
-    input_.Key("Return");
-    EXPECT_EQ(Program().WaitForExit(5s), 1) << Program().StandardError();
-    EXPECT_FALSE(Program().TermSignal().has_value()) << "the program crashed";
+    ExpectErrorBoxThenStatusOne(
+        title, refusal.name,
+        {platform::texts::kSandboxCannotStart, platform::texts::kNoUserNamespaces, "bwrap: "});
   }
 
   // The pages were shown sandboxed: the sandbox is never turned off.

@@ -194,6 +194,30 @@ void ProgramFixture::ExpectAllFourPicturesWork(const TestSite& site, const std::
   EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kRatesText, 5s));
 }
 
+void ProgramFixture::ExpectErrorBoxThenStatusOne(const std::string& title,
+                                                 const std::string& caseName,
+                                                 const std::vector<std::string>& says) {
+  const auto box = WaitForWindowOf(Program(), title);
+  ASSERT_TRUE(box.has_value()) << "no error box; " << Program().StandardError();
+  std::string text;
+  EXPECT_TRUE(
+      WaitUntil([&] { return !(text = reader_.AlertText(Pid()).value_or("")).empty(); }, 5s))
+      << "the box shows no text";
+  std::string shown = text;
+  std::replace(shown.begin(), shown.end(), '\n', '|');
+  std::cout << caseName << ": the box says \"" << shown << "\"\n";
+  for (const auto& part : says) {
+    EXPECT_NE(text.find(part), std::string::npos) << "the box does not say \"" << part << "\"";
+  }
+  EXPECT_FALSE(windows_.ClientTitled(Pid(), kCaption).has_value())
+      << "the window was shown after the error";
+
+  ASSERT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == box; }, 5s));
+  input_.Key("Return");
+  EXPECT_EQ(Program().WaitForExit(5s), 1) << Program().StandardError();
+  EXPECT_FALSE(Program().TermSignal().has_value()) << "the program crashed";
+}
+
 bool ProgramFixture::ShowsOnlyItsWindow() const {
   const auto clients = windows_.ClientsOf(Pid());
   return clients.size() == 1 && clients.front() == window_;

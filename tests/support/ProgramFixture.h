@@ -128,6 +128,12 @@ class ProgramFixture : public ::testing::Test {
   // No window of the program is on the screen but its main window: no box
   // of its own, no window of the engine's.
   bool ShowsOnlyItsWindow() const;
+  // The program, started with Run, shows an error box of that title that
+  // says each of the parts, and no window; Return closes the box, and the
+  // program ends with status 1 without crashing. Prints what the box says,
+  // after the case's name.
+  void ExpectErrorBoxThenStatusOne(const std::string& title, const std::string& caseName,
+                                   const std::vector<std::string>& says);
 
   std::optional<TrayHost> tray_;
   TempFolder home_;
