@@ -407,17 +407,20 @@ def command_name(pid):
 
 def thread_cpu_ns(pids):
     """CPU time of every thread, from the scheduler's nanosecond counters:
-    clock ticks are too coarse for a budget of a few milliseconds."""
+    clock ticks are too coarse for a budget of a few milliseconds. Keyed by
+    thread id, with the "process/thread" name beside the time."""
     times = {}
     for pid in pids:
         try:
             threads = os.listdir(f"/proc/{pid}/task")
         except OSError:
             continue
+        process = command_name(pid)
         for tid in threads:
             fields = read_or_empty(f"/proc/{pid}/task/{tid}/schedstat").split()
             if fields:
-                times[int(tid)] = int(fields[0])
+                thread = read_or_empty(f"/proc/{pid}/task/{tid}/comm").strip() or "?"
+                times[int(tid)] = (int(fields[0]), f"{process}/{thread}")
     return times
 
 
@@ -436,6 +439,8 @@ class Run:
     # when the run started.
     cached_mib: float = float("nan")
     processes: dict = field(default_factory=dict)
+    # The idle CPU by "process/thread" name, ms per 10 s.
+    idle_threads: dict = field(default_factory=dict)
 
 
 @dataclass
@@ -549,8 +554,11 @@ class Bench:
         before = thread_cpu_ns(tree)
         time.sleep(self.args.idle)
         after = thread_cpu_ns(process_tree(process.pid))
-        used = sum(ns - before.get(tid, 0) for tid, ns in after.items())
-        result.idle_cpu_ms = used / 1e6 * (10.0 / self.args.idle)
+        scale = 10.0 / self.args.idle / 1e6
+        for tid, (ns, name) in after.items():
+            used = (ns - before.get(tid, (0, name))[0]) * scale
+            result.idle_threads[name] = result.idle_threads.get(name, 0.0) + used
+        result.idle_cpu_ms = sum(result.idle_threads.values())
 
     @staticmethod
     def stop(process):
@@ -657,6 +665,22 @@ def print_summary(title, by_kind):
             times = ratio(runs, by_kind["floor"], name) if "floor" in by_kind else float("nan")
             cells += f"{spread(runs, name, digits):>26}{times:>9.2f}"
         print(f"{label:<38}{cells}")
+
+
+def print_idle_threads(by_kind, shown=8):
+    """Where each subject's idle CPU goes: the threads that used most, each
+    with its mean over the runs that measured it."""
+    print()
+    print("idle CPU by thread: mean ms per 10 s over the runs that measured it")
+    for kind, runs in by_kind.items():
+        measured = [run.idle_threads for run in runs if run.idle_threads]
+        if not measured:
+            continue
+        totals = collections.Counter()
+        for threads in measured:
+            totals.update(threads)
+        top = totals.most_common(shown)
+        print(f"  {kind}: " + ", ".join(f"{name} {ms / len(measured):.1f}" for name, ms in top))
 
 
 def verdict(holds):
@@ -774,6 +798,7 @@ def main():
                 print_summary(title, by_kind)
         warm, cold = ({s.kind: [run for _, run in runs if run.kind == s.kind and run.cold == c]
                        for s in subjects} for c in (False, True))
+        print_idle_threads(warm)
         if warm.get("floor") and warm.get("program"):
             print_targets(warm, cold)
 
