@@ -18,21 +18,12 @@ void ManagerRequests::Close(XWindow window) const {
 }
 
 void ManagerRequests::Maximize(XWindow window) const {
-  Display* display = windows_.Connection();
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display, "_NET_WM_STATE", False);
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = 1;  // _NET_WM_STATE_ADD
-  event.xclient.data.l[1] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_VERT", False));
-  event.xclient.data.l[2] =
-      static_cast<long>(XInternAtom(display, "_NET_WM_STATE_MAXIMIZED_HORZ", False));
-  event.xclient.data.l[3] = 2;  // From a pager.
-  XSendEvent(display, DefaultRootWindow(display), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XFlush(display);
+  constexpr long kAdd = 1;  // _NET_WM_STATE_ADD
+  constexpr long kFromPager = 2;
+  windows_.AskWindowManager(
+      window, "_NET_WM_STATE",
+      {kAdd, static_cast<long>(windows_.Intern("_NET_WM_STATE_MAXIMIZED_VERT")),
+       static_cast<long>(windows_.Intern("_NET_WM_STATE_MAXIMIZED_HORZ")), kFromPager});
 }
 
 }  // namespace testing_support

@@ -8,7 +8,9 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace testing_support {
@@ -203,29 +205,29 @@ std::vector<std::string> XWindows::States(Window window) const {
   return names;
 }
 
-void XWindows::Iconify(XWindow window) const {
+void XWindows::AskWindowManager(XWindow window, const char* message,
+                                std::initializer_list<long> items) const {
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = Intern("WM_CHANGE_STATE");
+  event.xclient.message_type = Intern(message);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = IconicState;
+  if (items.size() > std::size(event.xclient.data.l)) {
+    throw std::invalid_argument(std::string("Too many items for ") + message);
+  }
+  std::copy(items.begin(), items.end(), event.xclient.data.l);
   XSendEvent(display_.get(), DefaultRootWindow(display_.get()), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &event);
   XSync(display_.get(), False);
 }
 
+void XWindows::Iconify(XWindow window) const {
+  AskWindowManager(window, "WM_CHANGE_STATE", {IconicState});
+}
+
 void XWindows::Close(XWindow window) const {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = Intern("_NET_CLOSE_WINDOW");
-  event.xclient.format = 32;
-  event.xclient.data.l[0] = CurrentTime;
-  event.xclient.data.l[1] = 2;  // Sent on behalf of a pager or taskbar.
-  XSendEvent(display_.get(), DefaultRootWindow(display_.get()), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(display_.get(), False);
+  // Sent on behalf of a pager or taskbar (2).
+  AskWindowManager(window, "_NET_CLOSE_WINDOW", {CurrentTime, 2});
 }
 
 std::string XWindows::Snapshot(XWindow window) const {

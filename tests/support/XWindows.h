@@ -3,6 +3,7 @@
 #include "XOwners.h"
 
 #include <chrono>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -45,6 +46,11 @@ class XWindows {
   // The window on top of the stack among the manager's clients.
   std::optional<XWindow> TopClient() const;
   std::vector<std::string> States(XWindow window) const;
+  // Sends the window manager a client message about the window, to the
+  // root window as clients, pagers and taskbars do, with up to five 32-bit
+  // items.
+  void AskWindowManager(XWindow window, const char* message,
+                        std::initializer_list<long> items) const;
   // Asks the window manager to close the window, as its close button does.
   void Close(XWindow window) const;
   // Asks the window manager to minimize the window, as a client does
@@ -70,9 +76,9 @@ class XWindows {
   std::vector<unsigned long> Property(XWindow window, const char* name, unsigned long type) const;
 
   Display* Connection() const { return display_.get(); }
+  unsigned long Intern(const char* name) const;
 
  private:
-  unsigned long Intern(const char* name) const;
   // What WaitUntilSettled watches, as text to compare.
   std::string Snapshot(XWindow window) const;
 

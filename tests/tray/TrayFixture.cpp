@@ -112,17 +112,8 @@ void TrayFixture::ClickIconifyButton(XWindow window) {
 }
 
 void TrayFixture::ActivateFromTaskbar(XWindow window) {
-  XEvent event{};
-  event.xclient.type = ClientMessage;
-  event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(windows_.Connection(), "_NET_ACTIVE_WINDOW", False);
-  event.xclient.format = 32;
   // 2: the request comes from a pager or taskbar, on the user's behalf.
-  event.xclient.data.l[0] = 2;
-  event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(windows_.Connection(), DefaultRootWindow(windows_.Connection()), False,
-             SubstructureRedirectMask | SubstructureNotifyMask, &event);
-  XSync(windows_.Connection(), False);
+  windows_.AskWindowManager(window, "_NET_ACTIVE_WINDOW", {2, CurrentTime});
 }
 
 bool TrayFixture::IsListed(XWindow window) const {
