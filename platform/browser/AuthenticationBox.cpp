@@ -17,11 +17,8 @@ AuthenticationBox::AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRe
                                      const std::string& retriedUser)
     : Gtk::Dialog(texts::kSignIn, parent, true),
       request_(static_cast<WebKitAuthenticationRequest*>(g_object_ref(request))),
-      group_(Gtk::WindowGroup::create()),
+      group_(*this),
       handlers_(request) {
-  // A modal box grabs the input of its window group; in a group of its own
-  // it leaves the program's window to be closed.
-  group_->add_window(*this);
   handlers_.Connect("cancelled", G_CALLBACK(&AuthenticationBox::OnCancelled), this);
   add_button(texts::kCancel, Gtk::RESPONSE_CANCEL);
   add_button(texts::kSignIn, Gtk::RESPONSE_OK);

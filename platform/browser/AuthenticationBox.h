@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/form/OwnWindowGroup.h"
 #include "platform/glib/GLibPtr.h"
 #include "platform/glib/SignalHandlers.h"
 
@@ -8,7 +9,6 @@
 #include <gtkmm/grid.h>
 #include <gtkmm/label.h>
 #include <gtkmm/window.h>
-#include <gtkmm/windowgroup.h>
 #include <webkit2/webkit2.h>
 
 namespace platform {
@@ -43,7 +43,7 @@ class AuthenticationBox : public Gtk::Dialog {
   void Answer(bool signIn);
 
   GObjectPtr<WebKitAuthenticationRequest> request_;
-  Glib::RefPtr<Gtk::WindowGroup> group_;
+  OwnWindowGroup group_;
   SignalHandlers handlers_;
   bool answered_ = false;
   Gtk::Grid grid_;

@@ -8,12 +8,9 @@ ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog
     : Gtk::MessageDialog(parent, PrimaryText(dialog), false, TypeOf(dialog), Gtk::BUTTONS_NONE,
                          true),
       dialog_(webkit_script_dialog_ref(dialog)),
-      group_(Gtk::WindowGroup::create()),
+      group_(*this),
       stop_(texts::kStopPageDialogs) {
   set_title(texts::kPageDialogTitle);
-  // A modal box grabs the input of its window group; in a group of its own
-  // it leaves the program's window to be closed.
-  group_->add_window(*this);
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
     const char* text = webkit_script_dialog_get_message(dialog);

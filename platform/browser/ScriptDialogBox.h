@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/form/OwnWindowGroup.h"
 #include "platform/glib/GLibPtr.h"
 
 #include <gtkmm/checkbutton.h>
 #include <gtkmm/entry.h>
 #include <gtkmm/messagedialog.h>
 #include <gtkmm/window.h>
-#include <gtkmm/windowgroup.h>
 #include <webkit2/webkit2.h>
 
 namespace platform {
@@ -47,7 +47,7 @@ class ScriptDialogBox : public Gtk::MessageDialog {
   void Answer(bool accepted);
 
   CPtr<WebKitScriptDialog, webkit_script_dialog_unref> dialog_;
-  Glib::RefPtr<Gtk::WindowGroup> group_;
+  OwnWindowGroup group_;
   Gtk::Entry entry_;
   Gtk::CheckButton stop_;
 };
