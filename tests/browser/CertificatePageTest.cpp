@@ -2,15 +2,10 @@
 // says so offers no way past the certificate.
 #include "FormFixture.h"
 #include "ScreenPlaces.h"
-#include "TempFolder.h"
-#include "TestCertificate.h"
-#include "TestSite.h"
+#include "UnsignedSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/FailedLoadPage.h"
-#include "platform/glib/GLibPtr.h"
-
-#include <gio/gio.h>
 
 namespace testing_support {
 namespace {
@@ -20,10 +15,7 @@ class CertificatePageTest : public FormFixture {};
 // A view of the session whose page goes straight to the site (the panes
 // keep to the service's site, here plain http).
 TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
-  TempFolder folder;
-  const auto certificate = UnsignedCertificate(folder);
-  TestSite secureSite(0, certificate.get());
-  secureSite.Page("/obm/", "<title>Secret</title><p id=secret>balance");
+  UnsignedSite secureSite;
   Gtk::Window window;
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session_->Context(), nullptr));
@@ -31,7 +23,7 @@ TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
   window.set_default_size(400, 300);
   window.show_all();
   platform::FailedLoadPage failed(view, session_->FailedPageHtml());
-  webkit_web_view_load_uri(view, secureSite.Url("/obm/").c_str());
+  webkit_web_view_load_uri(view, secureSite.SecretPageUrl().c_str());
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))
       << Evaluate(view, "document.body.innerText", 1s).value_or("");

@@ -1,14 +1,10 @@
 // The panes talk to a site only over a connection they can check: a
 // certificate the engine cannot verify fails the load, with no way round it.
 #include "FormFixture.h"
-#include "TempFolder.h"
-#include "TestCertificate.h"
 #include "TestSite.h"
+#include "UnsignedSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/glib/GLibPtr.h"
-
-#include <gio/gio.h>
 
 namespace testing_support {
 namespace {
@@ -16,15 +12,12 @@ namespace {
 class CertificateTest : public FormFixture {};
 
 TEST_F(CertificateTest, AnUnverifiableCertificateFailsTheLoad) {
-  TempFolder folder;
-  const auto certificate = UnsignedCertificate(folder);
-  TestSite secureSite(0, certificate.get());
-  secureSite.Page("/obm/", "<title>Secret</title><p id=secret>balance");
+  UnsignedSite secureSite;
 
   // Only the site's pages show in the top frame, and the test's site is
   // plain http: the site's page asks the secure site itself.
   TestSite site;
-  site.Page("/obm/", "<title>Exchange</title><script>fetch('" + secureSite.Url("/obm/") +
+  site.Page("/obm/", "<title>Exchange</title><script>fetch('" + secureSite.SecretPageUrl() +
                          "', {mode: 'no-cors'}).then(() => { document.body.dataset.asked = "
                          "'answered' }, () => { document.body.dataset.asked = 'refused' })"
                          "</script>");
