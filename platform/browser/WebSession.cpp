@@ -1,5 +1,6 @@
 #include "platform/browser/WebSession.h"
 
+#include "platform/browser/EngineGraphics.h"
 #include "platform/browser/EngineProcesses.h"
 #include "platform/browser/SandboxCheck.h"
 
@@ -52,12 +53,7 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
   // the program, with a reason instead of the engine's abort at the first
   // page.
   SandboxCheck::Require();
-  // The panes never composite with GL (TCppWebBrowser::CreateSettings), yet the
-  // engine's DMA-BUF renderer brings up EGL in this process for them: with Mesa's
-  // software GL, some 30 threads and tens of milliseconds before the first page
-  // is asked for. The panes paint the same without it. Set before the web
-  // context is made; a value the user set is kept.
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  EngineGraphics::LeaveOutGL();
   if (!privateFolder_.Failure().empty()) {
     std::cerr << programName_ << ": cannot make a private folder (" << privateFolder_.Failure()
               << ")\n";

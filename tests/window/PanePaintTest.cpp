@@ -1,5 +1,6 @@
 // What the panes paint reaches the screen: each pane's start page, read
-// back from the X server once it has loaded.
+// back from the X server once it has loaded, with no EGL brought up in the
+// program's own process for it.
 #include "FormFixture.h"
 #include "ScreenPlaces.h"
 #include "TestSite.h"
@@ -9,6 +10,8 @@
 #include <gdk/gdk.h>
 
 #include <cstddef>
+#include <fstream>
+#include <string>
 
 namespace testing_support {
 namespace {
@@ -71,6 +74,19 @@ class PanePaintTest : public FormFixture {
     return false;
   }
 
+  // Whether this process has loaded Mesa's EGL driver: the engine loads it
+  // when it brings up an EGL display here.
+  static bool EGLDriverLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line)) {
+      if (line.find("libEGL_mesa") != std::string::npos) {
+        return true;
+      }
+    }
+    return false;
+  }
+
   TestSite site_;
 };
 
@@ -86,6 +102,7 @@ TEST_F(PanePaintTest, EachPaneShowsItsStartPageOnTheScreen) {
     EXPECT_TRUE(WaitUntil([&] { return ScreenShows(*place, pane); }, 5s))
         << pane.what << " is not on the screen at " << place->first << "," << place->second;
   }
+  EXPECT_FALSE(EGLDriverLoaded()) << "the panes painted, but with EGL brought up for them";
 }
 
 }  // namespace

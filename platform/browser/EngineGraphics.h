@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The panes paint on the CPU (TCppWebBrowser::CreateSettings) and never
+// composite with GL, yet by default the engine brings up EGL in this process
+// for them twice over: for its DMA-BUF renderer when the web context is made,
+// and to find a render node for the web processes when the first one starts.
+// With Mesa's software GL that is some 30 threads, 10 MiB and tens of
+// milliseconds on the main thread before a page shows.
+class EngineGraphics {
+ public:
+  // Called before the web context is made; a value the user set is kept.
+  static void LeaveOutGL();
+
+  // The machine's first DRM render node, "/dev/dri/renderD128" where the
+  // folder holds none.
+  static std::string FirstRenderNode(const std::string& folder = "/dev/dri");
+};
+
+}  // namespace platform
