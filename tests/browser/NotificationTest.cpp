@@ -240,9 +240,16 @@ TEST_P(FrameTest, OnlyAFrameOfTheSiteMayNotify) {
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(MainView(), "document.body.dataset.told", 1s) == frame.told; }, 10s))
       << Evaluate(MainView(), "document.body.dataset.told", 1s).value_or("nothing told");
-  const bool reached = std::any_of(server_->Notified().begin(), server_->Notified().end(),
-                                   [](const auto& n) { return n.summary == "From the frame"; });
-  EXPECT_EQ(reached, frame.frameOnTheSite);
+  // The page hears of the showing from the engine, which may be before the
+  // desktop's service has read the request.
+  if (frame.frameOnTheSite) {
+    EXPECT_TRUE(server_->WaitForShowing("From the frame", 10s).has_value())
+        << "the frame of the site was told, but nothing reached the desktop";
+  } else {
+    EXPECT_TRUE(std::none_of(server_->Notified().begin(), server_->Notified().end(),
+                             [](const auto& n) { return n.summary == "From the frame"; }))
+        << "a frame of another site reached the desktop";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
