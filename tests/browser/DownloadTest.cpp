@@ -348,13 +348,17 @@ class DownloadOpenTest : public DownloadTest, public ::testing::WithParamInterfa
  protected:
   // A stand-in for the desktop's file manager and file viewer: the default
   // application for files of this kind and for folders, which writes down
-  // what it is given.
+  // what it is given. Its entry reads the same in every case: GIO keeps the
+  // entries it has read until a file monitor tells it of a change, and a
+  // case that came before would otherwise still have its own record file
+  // written to.
   void RegisterStandIn() {
+    g_setenv("ZOLVAT_TEST_OPENED", opened_.c_str(), TRUE);
     const fs::path applications = fs::path(g_get_user_data_dir()) / "applications";
     fs::create_directories(applications);
     std::ofstream(applications / "zolvat-test-opener.desktop")
         << "[Desktop Entry]\nType=Application\nName=Opener\nTerminal=false\n"
-        << "Exec=sh -c 'echo \"$1\" >> " << opened_.string() << "' opener %u\n"
+        << "Exec=sh -c 'echo \"$1\" >> \"$ZOLVAT_TEST_OPENED\"' opener %u\n"
         << "MimeType=application/octet-stream;inode/directory;\n";
     std::ofstream(fs::path(g_get_user_config_dir()) / "mimeapps.list")
         << "[Default Applications]\napplication/octet-stream=zolvat-test-opener.desktop\n"
