@@ -314,18 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PopupTest, ABlankLinkToAFileDownloadsItAndLeavesNoWindow) {
   ClickElement("#file");
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-          auto* downloads = dynamic_cast<platform::DownloadWindow*>(window);
-          if (downloads != nullptr && !downloads->Rows().empty() &&
-              downloads->Rows().front()->Result().starts_with("Saved to ")) {
-            return true;
-          }
-        }
-        return false;
-      },
-      10s))
+  ASSERT_TRUE(WaitUntil([&] { return DownloadResult().starts_with("Saved to "); }, 10s))
       << "the file was not saved: " << DownloadResult();
 
   EXPECT_TRUE(WaitUntil([&] { return !AnyPopup(); }, 5s)) << "the popup stayed";
