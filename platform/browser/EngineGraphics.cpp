@@ -47,9 +47,11 @@ void EngineGraphics::LeaveOutGL() {
 
 std::string EngineGraphics::FirstRenderNode(const std::string& folder) {
   std::optional<int> first;
+  // A folder that cannot be read holds no node this process could name.
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
-    const auto number = RenderNodeNumber(entry.path().filename().string());
+  for (std::filesystem::directory_iterator entry(folder, error);
+       !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    const auto number = RenderNodeNumber(entry->path().filename().string());
     if (number && (!first || *number < *first)) {
       first = number;
     }
