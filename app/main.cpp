@@ -1,6 +1,7 @@
 #include "ProgramInfo.h"
 #include "Unit1.h"
-#include "platform/browser/WebSession.h"
+#include "platform/browser/engine/EnginePreconditions.h"
+#include "platform/browser/session/WebSession.h"
 #include "platform/form/TApplication.h"
 
 #include <sys/stat.h>
@@ -29,7 +30,8 @@ int main() {
     return 1;
   }
   try {
-    session.emplace(program::Name, program::AppId, application.Stored(),
+    const platform::EnginePreconditions engine;
+    session.emplace(engine, program::Name, program::AppId, application.Stored(),
                     platform::Site(program::SiteOrigin));
     application.CreateForm(Form1, *session);
     application.Run();

@@ -1,6 +1,6 @@
 #include "Unit1.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <gtkmm/cssprovider.h>
 
@@ -17,8 +17,8 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   Image3 = CreatePicture("Image3", "home.jpg", &TForm1::Image3Click);
   Image4 = CreatePicture("Image4", "refresh.jpg", &TForm1::Image4Click);
   Label1 = DerivedControl<platform::TLabel>("Label1");
-  CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session);
-  CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session);
+  CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session.Services());
+  CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session.Services());
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
@@ -84,44 +84,35 @@ void TForm1::Image3Click() { CppWebBrowser1->Navigate(HomeUrl); }
 void TForm1::Image4Click() { CppWebBrowser1->Refresh(); }
 
 bool TForm1::FormKeyDown(GdkEventKey* event) {
-  using platform::PageCommand;
-  const auto command = platform::PageShortcuts::CommandOf(event);
+  const auto command = platform::page_commands::CommandOf(event);
   if (!command.has_value()) {
     return false;
   }
-  platform::TCppWebBrowser* focused = FocusedPane();
-  switch (*command) {
-    case PageCommand::Back:
-      Image1Click();
-      break;
-    case PageCommand::Forward:
-      Image2Click();
-      break;
-    case PageCommand::Home:
-      Image3Click();
-      break;
-    case PageCommand::Reload:
-      Image4Click();
-      break;
-    case PageCommand::ZoomIn:
-    case PageCommand::ZoomOut:
-    case PageCommand::ResetZoom:
-      if (focused != nullptr) {
-        Zoom(*focused, *command);
-      }
-      break;
+  if (auto handler = PictureHandler(*command)) {
+    (this->*handler)();
+  } else if (platform::TCppWebBrowser* focused = FocusedPane()) {
+    platform::page_commands::Run(focused->View(), *command);
   }
   return true;
 }
 
-void TForm1::Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command) {
-  if (command == platform::PageCommand::ZoomIn) {
-    pane.ZoomIn();
-  } else if (command == platform::PageCommand::ZoomOut) {
-    pane.ZoomOut();
-  } else {
-    pane.ResetZoom();
+void (TForm1::*TForm1::PictureHandler(platform::PageCommand command))() {
+  using platform::PageCommand;
+  switch (command) {
+    case PageCommand::Back:
+      return &TForm1::Image1Click;
+    case PageCommand::Forward:
+      return &TForm1::Image2Click;
+    case PageCommand::Home:
+      return &TForm1::Image3Click;
+    case PageCommand::Reload:
+      return &TForm1::Image4Click;
+    case PageCommand::ZoomIn:
+    case PageCommand::ZoomOut:
+    case PageCommand::ResetZoom:
+      break;
   }
+  return nullptr;
 }
 
 void TForm1::NotificationClick() { TrayIcon1->RestoreForm(GDK_CURRENT_TIME); }

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "ProgramInfo.h"
-#include "platform/browser/PageShortcuts.h"
-#include "platform/browser/TCppWebBrowser.h"
-#include "platform/browser/WebSession.h"
+#include "platform/browser/panes/TCppWebBrowser.h"
+#include "platform/browser/session/WebSession.h"
+#include "platform/browser/view/PageCommands.h"
 #include "platform/form/TForm.h"
 #include "platform/form/TImage.h"
 #include "platform/form/TLabel.h"
@@ -64,7 +64,9 @@ class TForm1 : public platform::TForm {
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
-  static void Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command);
+  // The picture whose handler runs the command; nullptr for one that acts
+  // on the focused pane instead.
+  static void (TForm1::*PictureHandler(platform::PageCommand command))();
 };
 
 extern TForm1* Form1;

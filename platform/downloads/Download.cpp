@@ -1,9 +1,10 @@
 #include "platform/downloads/Download.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Warning.h"
+
+#include "platform/base/Exception.h"
 #include "platform/glib/CallbackGuard.h"
 
-#include <iostream>
 #include <memory>
 #include <system_error>
 
@@ -36,7 +37,7 @@ Download::~Download() {
     webkit_download_cancel(download_.get());
     const std::string problem = RemoveTemporaryFile();
     if (!problem.empty()) {
-      std::cerr << problem << "\n";  // The program is closing: no window to show it in.
+      Warn(problem);  // The program is closing: no window to show it in.
     }
   }
 }

@@ -1,6 +1,6 @@
 #include "platform/downloads/DownloadFolder.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/glib/GLibPtr.h"
 
 #include <fcntl.h>

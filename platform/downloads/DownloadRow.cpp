@@ -1,10 +1,9 @@
 #include "platform/downloads/DownloadRow.h"
 
-#include "platform/form/Exception.h"
-#include "platform/form/UserTexts.h"
+#include "platform/base/Exception.h"
+#include "platform/base/UserTexts.h"
+#include "platform/desktop/DefaultProgram.h"
 #include "platform/glib/GLibPtr.h"
-
-#include <giomm/appinfo.h>
 
 #include <filesystem>
 
@@ -99,9 +98,10 @@ void DownloadRow::OpenSaved(bool folder) const {
   if (!uri) {
     throw Exception("Cannot open " + target.string() + ": not a path of this machine");
   }
-  // Throws Glib::Error when the desktop has no application for it; the
-  // default handler reports it.
-  Gio::AppInfo::launch_default_for_uri(uri.get());
+  // Reported as a click's failure is: in the error box.
+  default_program::Open(uri.get(), [target](const std::string& why) {
+    throw Exception("Cannot open " + target.string() + ": " + why);
+  });
 }
 
 }  // namespace platform

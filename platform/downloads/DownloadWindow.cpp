@@ -1,6 +1,6 @@
 #include "platform/downloads/DownloadWindow.h"
 
-#include "platform/form/UserTexts.h"
+#include "platform/base/UserTexts.h"
 
 #include <gdkmm/monitor.h>
 

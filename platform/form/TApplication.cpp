@@ -1,6 +1,6 @@
 #include "platform/form/TApplication.h"
 
-#include "platform/form/UserTexts.h"
+#include "platform/base/UserTexts.h"
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 

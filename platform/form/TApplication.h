@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/form/Exception.h"
-#include "platform/form/Resources.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Resources.h"
 #include "platform/form/TForm.h"
 
 #include <glibmm/main.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/window.h>

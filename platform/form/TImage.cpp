@@ -1,6 +1,6 @@
 #include "platform/form/TImage.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/form/TJPEGImage.h"
 
 namespace platform {

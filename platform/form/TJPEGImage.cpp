@@ -1,6 +1,6 @@
 #include "platform/form/TJPEGImage.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <csetjmp>
 #include <cstdio>

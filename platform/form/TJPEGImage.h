@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/form/Resources.h"
+#include "platform/base/Resources.h"
 
 #include <gdkmm/pixbuf.h>
 #include <glibmm/bytes.h>

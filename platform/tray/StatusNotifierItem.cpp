@@ -1,8 +1,10 @@
 #include "platform/tray/StatusNotifierItem.h"
 
+#include "platform/base/Warning.h"
+
 #include "platform/glib/CallbackGuard.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 
 #include <gtk/gtk.h>
 #include <unistd.h>
@@ -160,8 +162,7 @@ guint StatusNotifierItem::OwnName() {
 }
 
 void StatusNotifierItem::OnNameLost(GDBusConnection*, const gchar* name, gpointer) {
-  g_printerr("%s: the tray icon lost its bus name %s; the tray no longer shows it\n",
-             g_get_prgname(), name);
+  Warn(std::string("the tray icon lost its bus name ") + name + "; the tray no longer shows it");
 }
 
 void StatusNotifierItem::OnMethodCall(GDBusConnection*, const gchar*, const gchar*, const gchar*,

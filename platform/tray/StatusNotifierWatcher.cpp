@@ -1,5 +1,7 @@
 #include "platform/tray/StatusNotifierWatcher.h"
 
+#include "platform/base/Warning.h"
+
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -164,8 +166,8 @@ void StatusNotifierWatcher::OnRegistered(GObject* connection, GAsyncResult* resu
       watcher->retry_ = g_timeout_add(kRetryDelayMs, OnRetry, self);
       return;
     }
-    g_printerr("%s: the tray host did not take the tray icon %s: %s\n", g_get_prgname(),
-               watcher->itemName_.c_str(), failure->message);
+    Warn("the tray host did not take the tray icon " + watcher->itemName_ + ": " +
+         failure->message);
   });
 }
 

@@ -1,15 +1,14 @@
 #include "platform/tray/TTrayIcon.h"
 
-#include "platform/form/Exception.h"
-#include "platform/form/UserTexts.h"
+#include "platform/base/Exception.h"
+#include "platform/base/UserTexts.h"
+#include "platform/desktop/PresentWindow.h"
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/StatusNotifierWatcher.h"
 #include "platform/tray/TrayHostWait.h"
 #include "platform/tray/XEmbedTrayIcon.h"
 
 #include <glibmm/miscutils.h>
-
-#include <gdk/gdkx.h>
 
 namespace platform {
 
@@ -121,14 +120,8 @@ void TTrayIcon::BringBack() {
 }
 
 void TTrayIcon::RestoreForm(guint32 time) {
-  auto window = form_.get_window();
-  if (time == GDK_CURRENT_TIME && window && GDK_IS_X11_WINDOW(window->gobj())) {
-    // Window managers refuse activation with no time or a stale one as focus
-    // stealing; a request that reaches here is the user's, made just now.
-    time = gdk_x11_get_server_time(window->gobj());
-  }
   BringBack();
-  form_.present(time);
+  PresentWindow(form_, time);
 }
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/tray/TrayIconDescription.h"
 
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include "UnsignedSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/FailedLoadPage.h"
+#include "platform/browser/view/FailedLoadPage.h"
 
 namespace testing_support {
 namespace {
@@ -22,7 +22,7 @@ TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
   gtk_container_add(GTK_CONTAINER(window.gobj()), GTK_WIDGET(view));
   window.set_default_size(400, 300);
   window.show_all();
-  platform::FailedLoadPage failed(view, session_->FailedPageHtml());
+  platform::FailedLoadPage failed(view, session_->Services().failedPageHtml);
   webkit_web_view_load_uri(view, secureSite.SecretPageUrl().c_str());
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))

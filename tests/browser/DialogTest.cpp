@@ -10,9 +10,9 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/AuthenticationBox.h"
-#include "platform/browser/ScriptDialogBox.h"
-#include "platform/form/UserTexts.h"
+#include "platform/base/UserTexts.h"
+#include "platform/browser/dialogs/AuthenticationBox.h"
+#include "platform/browser/dialogs/ScriptDialogBox.h"
 
 #include <X11/keysym.h>
 

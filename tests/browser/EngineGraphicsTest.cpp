@@ -1,7 +1,7 @@
 // Which render node the web processes are told of: the machine's first, by
 // the kernel's numbering, whatever else the folder holds.
 #include "TempFolder.h"
-#include "platform/browser/EngineGraphics.h"
+#include "platform/browser/engine/EngineGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ class EngineGraphicsTest : public ::testing::TestWithParam<FolderCase> {
 };
 
 TEST_P(EngineGraphicsTest, NamesTheFirstRenderNode) {
-  EXPECT_EQ(platform::EngineGraphics::FirstRenderNode(folder_.Path().string()),
+  EXPECT_EQ(platform::engine_graphics::FirstRenderNode(folder_.Path().string()),
             (folder_.Path() / GetParam().chosen).string())
       << GetParam().what;
 }
@@ -50,7 +50,7 @@ const FolderCase kFolders[] = {
 INSTANTIATE_TEST_SUITE_P(Folders, EngineGraphicsTest, ::testing::ValuesIn(kFolders));
 
 TEST(EngineGraphicsFolderTest, AMissingFolderNamesTheFirstNodeThereWouldBe) {
-  EXPECT_EQ(platform::EngineGraphics::FirstRenderNode("/nonexistent/dri"),
+  EXPECT_EQ(platform::engine_graphics::FirstRenderNode("/nonexistent/dri"),
             "/nonexistent/dri/renderD128");
 }
 

@@ -6,7 +6,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/FailedLoadPage.h"
+#include "platform/browser/view/FailedLoadPage.h"
 
 #include <optional>
 

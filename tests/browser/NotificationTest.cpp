@@ -11,7 +11,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/PopupWindow.h"
+#include "platform/browser/panes/PopupWindow.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>

@@ -6,7 +6,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/PopupWindow.h"
+#include "platform/browser/panes/PopupWindow.h"
 #include "platform/downloads/DownloadWindow.h"
 
 #include <X11/keysym.h>

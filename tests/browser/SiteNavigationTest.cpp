@@ -9,7 +9,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
-#include "platform/browser/PopupWindow.h"
+#include "platform/browser/panes/PopupWindow.h"
 #include "platform/downloads/DownloadFolder.h"
 
 #include <gdk/gdkx.h>

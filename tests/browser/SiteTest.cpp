@@ -1,6 +1,6 @@
 // Which addresses belong to the service's site: its registrable domain over
 // https, every host under it, and nothing that only looks like it.
-#include "platform/browser/Site.h"
+#include "platform/browser/site/Site.h"
 
 #include <gtest/gtest.h>
 

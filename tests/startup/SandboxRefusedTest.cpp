@@ -13,8 +13,8 @@
 #include "ProgramFixture.h"
 
 #include "ProgramInfo.h"
+#include "platform/base/UserTexts.h"
 #include "platform/form/TApplication.h"
-#include "platform/form/UserTexts.h"
 
 #include <unistd.h>
 

@@ -11,8 +11,8 @@ void FormFixture::SetUp() {
   application_ = std::make_unique<platform::TApplication>(
       program::Name, platform::Resources(program::ResourcePrefix), program::IconName);
   application_->Initialize();
-  session_.emplace(program::Name, program::AppId, application_->Stored(),
-                   platform::Site(program::SiteOrigin));
+  session_.emplace(platform::EnginePreconditions(), program::Name, program::AppId,
+                   application_->Stored(), platform::Site(program::SiteOrigin));
 }
 
 void FormFixture::TearDown() {

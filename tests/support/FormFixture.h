@@ -4,7 +4,7 @@
 #include "Unit1.h"
 #include "XInput.h"
 #include "XWindows.h"
-#include "platform/browser/WebSession.h"
+#include "platform/browser/session/WebSession.h"
 #include "platform/form/TApplication.h"
 
 #include <gtest/gtest.h>

@@ -110,8 +110,8 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
   platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
                                      program::IconName);
   application.Initialize();
-  session.emplace(program::Name, program::AppId, application.Stored(),
-                  platform::Site(program::SiteOrigin));
+  session.emplace(platform::EnginePreconditions(), program::Name, program::AppId,
+                  application.Stored(), platform::Site(program::SiteOrigin));
   // The wait runs the main loop, so that the news of a tray reach it.
   bool ticked = false;
   Glib::signal_timeout().connect_once([&] { ticked = true; }, 100);

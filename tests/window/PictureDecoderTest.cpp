@@ -1,7 +1,7 @@
 // The picture decoder believes no size a file claims beyond what a picture
 // of the window could need: a file that claims a huge picture is refused
 // before anything is allocated for it.
-#include "platform/form/Exception.h"
+#include "platform/base/Exception.h"
 #include "platform/form/TJPEGImage.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,78 @@
+#include "platform/browser/dialogs/PageDialogs.h"
+
+#include "platform/base/TopLevelWindow.h"
+#include "platform/glib/CallbackGuard.h"
+
+namespace platform {
+
+PageDialogs::PageDialogs(WebKitWebView* view) : view_(view), handlers_(view) {
+  handlers_.Connect("script-dialog", G_CALLBACK(&PageDialogs::OnScriptDialog), this);
+  handlers_.Connect("authenticate", G_CALLBACK(&PageDialogs::OnAuthenticate), this);
+}
+
+gboolean PageDialogs::OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self) {
+  // Unhandled, the engine shows its own box in the pane.
+  return Guarded(false, [&] { return static_cast<PageDialogs*>(self)->ShowScriptDialog(dialog); });
+}
+
+gboolean PageDialogs::OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                     gpointer self) {
+  return Guarded(false,
+                 [&] { return static_cast<PageDialogs*>(self)->ShowAuthentication(request); });
+}
+
+void PageDialogs::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    stopped_ = false;
+    recent_.clear();
+  }
+}
+
+bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
+  if (stopped_) {
+    ScriptDialogBox::AnswerUnasked(dialog);
+    return true;
+  }
+  Gtk::Window* parent = Parent();
+  if (parent == nullptr) {
+    return false;
+  }
+  // A page waits on its dialog, so an earlier box is answered by now.
+  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany());
+  script_->signal_response().connect([this](int) {
+    if (script_ != nullptr && script_->StopsPageDialogs()) {
+      stopped_ = true;
+    }
+  });
+  script_->present();
+  return true;
+}
+
+bool PageDialogs::OneTooMany() {
+  const Clock::time_point now = Clock::now();
+  while (!recent_.empty() && now - recent_.front() > kStopWindow) {
+    recent_.pop_front();
+  }
+  recent_.push_back(now);
+  return recent_.size() >= kBoxesBeforeStop;
+}
+
+bool PageDialogs::ShowAuthentication(WebKitAuthenticationRequest* request) {
+  Gtk::Window* parent = Parent();
+  const bool busy = authentication_ != nullptr && !authentication_->IsAnswered();
+  if (parent == nullptr || busy || !AuthenticationBox::Handles(request)) {
+    return false;
+  }
+  // Asked again after a refusal, the box keeps the name the user gave.
+  const std::string user =
+      authentication_ != nullptr && webkit_authentication_request_is_retry(request)
+          ? authentication_->UserName()
+          : "";
+  authentication_ = std::make_unique<AuthenticationBox>(*parent, request, user);
+  authentication_->present();
+  return true;
+}
+
+Gtk::Window* PageDialogs::Parent() const { return TopLevelWindowOf(GTK_WIDGET(view_)); }
+
+}  // namespace platform

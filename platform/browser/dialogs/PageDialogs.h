@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/browser/dialogs/AuthenticationBox.h"
+#include "platform/browser/dialogs/ScriptDialogBox.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+// The dialogs the page in one view asks for, shown as boxes of the toolkit
+// above the view's window: its script dialogs and the sign-in a site asks
+// for. The file chooser for uploads is the engine's own, a box already.
+// A page that asks for box after box is offered a stop: once the user takes
+// it, the page's boxes are answered as cancelled until the view goes to
+// another page.
+class PageDialogs {
+ public:
+  explicit PageDialogs(WebKitWebView* view);
+  PageDialogs(const PageDialogs&) = delete;
+  PageDialogs& operator=(const PageDialogs&) = delete;
+
+  // The box that offers the stop: the third within this time.
+  static constexpr std::size_t kBoxesBeforeStop = 3;
+  static constexpr std::chrono::seconds kStopWindow{5};
+
+  // Another page is committed: its boxes are its own.
+  void LoadChanged(WebKitLoadEvent event);
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  static gboolean OnScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer self);
+  static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
+                                 gpointer self);
+  bool ShowScriptDialog(WebKitScriptDialog* dialog);
+  bool ShowAuthentication(WebKitAuthenticationRequest* request);
+  // Counts a box the page asks for; returns whether it is one too many.
+  bool OneTooMany();
+  Gtk::Window* Parent() const;
+
+  WebKitWebView* view_;
+  SignalHandlers handlers_;
+  std::unique_ptr<ScriptDialogBox> script_;
+  std::unique_ptr<AuthenticationBox> authentication_;
+  std::deque<Clock::time_point> recent_;
+  bool stopped_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/browser/panes/PopupWindow.h"
+#include "platform/browser/view/PopupOpener.h"
+#include "platform/browser/view/ViewServices.h"
+
+#include <sigc++/trackable.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <vector>
+
+namespace platform {
+
+// The popups that a pane's pages opened, and those their pages opened in
+// turn: it owns them until each is closed.
+class PopupOwner : public PopupOpener, public sigc::trackable {
+ public:
+  explicit PopupOwner(const ViewServices& services) : services_(services) {}
+  PopupOwner(const PopupOwner&) = delete;
+  PopupOwner& operator=(const PopupOwner&) = delete;
+
+  WebKitWebView* Open(WebKitWebView* opener) override;
+
+  // The size of a popup whose page asks for none.
+  void SetDefaultSize(int width, int height) { defaultSize_ = {0, 0, width, height}; }
+
+ private:
+  // Destroys it once the event that closed it is over.
+  void Close(PopupWindow* popup);
+  void Forget(PopupWindow* popup);
+
+  ViewServices services_;
+  Gdk::Rectangle defaultSize_{0, 0, 800, 600};
+  std::vector<std::unique_ptr<PopupWindow>> windows_;
+};
+
+}  // namespace platform

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/browser/view/PopupOpener.h"
+#include "platform/browser/view/ViewPolicy.h"
+#include "platform/browser/view/ViewServices.h"
+#include "platform/glib/GLibPtr.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <gtkmm/window.h>
+#include <webkit2/webkit2.h>
+
+namespace platform {
+
+// A plain window of the program for a page that asked for a new window. It
+// shows just that page, in a view related to the one that asked: the same
+// session and web process, so a login counts everywhere and the page's
+// window.opener works. It opens near the window it came from, at the size
+// the page asked for or else the popups' default size, on the screen; its
+// caption follows its page, and the main window's keys for reloading and
+// zooming work on its page. It goes when the user closes it, when the page
+// closes itself, or when what it was opened for turns out to be a download
+// before it has shown any page: then it is hidden at once, and destroyed
+// once the engine has handed the download over, since the engine drops a
+// download whose view is gone before that.
+class PopupWindow : public Gtk::Window {
+ public:
+  // popups: opens the windows that its own pages open. defaultSize: the
+  // size of one whose page asks for none.
+  PopupWindow(WebKitWebView* opener, const ViewServices& services, PopupOpener& popups,
+              Gdk::Rectangle defaultSize);
+  PopupWindow(const PopupWindow&) = delete;
+  PopupWindow& operator=(const PopupWindow&) = delete;
+
+  WebKitWebView* View() const { return view_.get(); }
+  // It is closed, and hidden: whoever owns it may destroy it once the event
+  // that closed it is over (the engine and the toolkit are still inside it).
+  sigc::signal<void()>& signal_closed() { return closed_; }
+
+ protected:
+  bool on_delete_event(GdkEventAny* event) override;
+  bool on_key_press_event(GdkEventKey* event) override;
+
+ private:
+  static GObjectPtr<WebKitWebView> CreateView(WebKitWebView* opener);
+  static void OnReadyToShow(WebKitWebView*, gpointer self);
+  static void OnClose(WebKitWebView*, gpointer self);
+  static void OnCaptionChanged(WebKitWebView*, GParamSpec*, gpointer self);
+  static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  ViewPolicy::OwnerHandlers PolicyHandlers();
+  void LoadFailed(const GError* error);
+  void Close();
+  void EndAsDownload();
+  bool GiveUpOnDownload();
+  void ShowPage();
+  void ShowCaption();
+  void Place();
+  // The size the page asked for; the default where it asked for none.
+  Gdk::Rectangle Size() const;
+
+  // Where the window of the view that opened this one was, when it did:
+  // its frame, the size inside it and the screen's work area around it.
+  struct Opener {
+    bool known = false;
+    Gdk::Rectangle frame;
+    int width = 0;
+    int height = 0;
+    Gdk::Rectangle area;
+  };
+  static Opener WindowOf(WebKitWebView* opener);
+
+  Gdk::Rectangle defaultSize_;
+  Opener opener_;
+  GObjectPtr<WebKitWebView> view_;
+  SignalHandlers handlers_;
+  SignalHandlers contextHandlers_;
+  ViewPolicy policy_;
+  bool shown_ = false;
+  // Whether a page was ever committed: a popup that never showed one is
+  // closed when its load ends as a download.
+  bool showedPage_ = false;
+  // Whether its load became a download before any page showed, and
+  // whether the engine has reported that download.
+  bool endedAsDownload_ = false;
+  bool downloadStarted_ = false;
+  sigc::signal<void()> closed_;
+};
+
+}  // namespace platform

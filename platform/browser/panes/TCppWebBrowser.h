@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/ViewPolicy.h"
+#include "platform/browser/view/ViewServices.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <gtkmm/box.h>
+#include <gtkmm/builder.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform {
+
+// A web-browser pane: the place its window description reserves, filled
+// with a view of the shared session. Each pane has its own web process and
+// its own history. Operations return at once; loading happens in the engine,
+// and an operation with nothing to act on is silently dropped. What its page
+// asks for beyond being shown is answered by its ViewPolicy.
+class TCppWebBrowser : public Gtk::Box {
+ public:
+  TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
+                 const ViewServices& services);
+  TCppWebBrowser(const TCppWebBrowser&) = delete;
+  TCppWebBrowser& operator=(const TCppWebBrowser&) = delete;
+  ~TCppWebBrowser() override;
+
+  void Navigate(const std::string& address);
+  void GoBack();
+  void GoForward();
+  void Refresh();
+  bool HasFocus() const;
+  // The size of the windows its pages open when they ask for none.
+  void SetPopupSize(int width, int height) { popups_.SetDefaultSize(width, height); }
+
+  WebKitWebView* View() const { return view_.get(); }
+
+ private:
+  ViewPolicy::OwnerHandlers PolicyHandlers();
+  void LoadChanged(WebKitLoadEvent event);
+
+  GObjectPtr<WebKitWebView> view_;
+  PopupOwner popups_;
+  FirstPageGate firstPage_;
+  ViewPolicy policy_;
+};
+
+}  // namespace platform

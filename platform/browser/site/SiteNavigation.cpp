@@ -1,0 +1,123 @@
+#include "platform/browser/site/SiteNavigation.h"
+
+#include "platform/browser/site/SiteFilter.h"
+#include "platform/desktop/DefaultProgram.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// Enough for the navigations of a page's frames between two loads of the
+// top frame; the oldest are forgotten first.
+constexpr std::size_t kPassedLimit = 32;
+
+std::string SchemeOf(const char* uri) {
+  const char* scheme = g_uri_peek_scheme(uri);  // Already in lower case.
+  return scheme != nullptr ? scheme : "";
+}
+
+}  // namespace
+
+SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
+                               WebKitUserContentFilter* filter)
+    : view_(view), site_(site), filtered_(filter != nullptr) {
+  if (filter != nullptr) {
+    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
+  }
+}
+
+bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (uri == nullptr || site_.Contains(uri) || !DecideElsewhere(uri, action)) {
+    return false;
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return true;
+}
+
+// Returns true when the navigation is refused.
+bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* action) {
+  const std::string scheme = SchemeOf(uri);
+  const bool userStarted = IsUserStarted(action);
+  if (IsWeb(scheme.c_str())) {
+    // A redirect of the top frame shows in the view's address already.
+    const char* shown = webkit_web_view_get_uri(view_);
+    const bool topFrameRedirect = webkit_navigation_action_is_redirect(action) &&
+                                  shown != nullptr && std::strcmp(shown, uri) == 0;
+    if (filtered_ && !topFrameRedirect) {
+      Pass(uri, userStarted);
+      return false;
+    }
+  } else if (scheme == "about" || scheme == "data" || (scheme == "blob" && filtered_)) {
+    // Frames made by the page itself (about:blank, srcdoc, data:). The
+    // engine never shows a data: page in the top frame; the filter stops
+    // another site's blob: page there.
+    return false;
+  } else if (scheme != "mailto" && scheme != "tel") {
+    return true;  // file: and every other program's scheme: never from a page.
+  }
+  if (userStarted) {
+    default_program::Open(uri);
+  }
+  return true;
+}
+
+bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) const {
+  // Only a user's action gets here: the engine opens no window that a
+  // script asks for by itself (ViewPolicy). The action does not always say
+  // so: "Open Link in New Window" of the page's menu is no gesture to it.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  // An empty window is the opener's to fill; its own navigations are
+  // judged like any other.
+  if (uri == nullptr || *uri == '\0' || site_.Contains(uri) ||
+      std::strcmp(uri, "about:blank") == 0) {
+    return true;
+  }
+  const std::string scheme = SchemeOf(uri);
+  if (IsWeb(scheme.c_str()) || scheme == "mailto" || scheme == "tel") {
+    default_program::Open(uri);
+  }
+  return false;
+}
+
+bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
+  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, SiteFilter::kBlockedCode)) {
+    return false;
+  }
+  const auto passed = std::find_if(passed_.rbegin(), passed_.rend(),
+                                   [&](const Passed& entry) { return entry.uri == uri; });
+  if (passed != passed_.rend() && passed->userStarted) {
+    default_program::Open(uri);
+  }
+  passed_.clear();
+  return true;
+}
+
+bool SiteNavigation::IsUserStarted(WebKitNavigationAction* action) {
+  // The engine keeps the click's type and gesture on the redirects that
+  // follow it.
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  return webkit_navigation_action_is_user_gesture(action) &&
+         (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
+          type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED);
+}
+
+bool SiteNavigation::IsWeb(const char* scheme) {
+  return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
+}
+
+void SiteNavigation::Pass(const char* uri, bool userStarted) {
+  if (passed_.size() == kPassedLimit) {
+    passed_.pop_front();
+  }
+  passed_.push_back({uri, userStarted});
+}
+
+}  // namespace platform

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "platform/browser/site/Site.h"
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <string>
+
+namespace platform {
+
+// Keeps a view's top frame on the service's site. A page of another site
+// is never shown there: when the user asked for it (a link clicked, a form
+// submitted, and the redirects that follow), it opens in the user's own
+// browser; when a script, a refresh or a redirect asked, nothing happens.
+// The view stays on its page either way. Inner frames show what the page
+// puts in them, as in any browser.
+//
+// The engine does not say whether a navigation it asks about is the top
+// frame's or an inner frame's, so another site's page is let through here
+// and stopped by the session's content filter if the top frame asked for
+// it; the load that fails tells which.
+class SiteNavigation {
+ public:
+  // filter: the session's filter for top frames, nullptr if it could not be
+  // made; then no page of another site is let through at all.
+  SiteNavigation(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter);
+  SiteNavigation(const SiteNavigation&) = delete;
+  SiteNavigation& operator=(const SiteNavigation&) = delete;
+
+  // A navigation of the view or of one of its frames: returns whether it
+  // took the decision, else the engine follows it.
+  bool Decide(WebKitNavigationPolicyDecision* decision);
+  // Whether a new window of the program may open for the action; an
+  // address of another site that the user asked for goes to the user's
+  // browser instead.
+  bool MayOpenWindow(WebKitNavigationAction* action) const;
+  // The top frame failed to load uri: returns whether the filter stopped it
+  // (and then the view must stay as it is, without an error page).
+  bool TakeBlockedLoad(const char* uri, const GError* error);
+  // Once a load of the top frame has ended, what was let through before it
+  // is over.
+  void LoadChanged(WebKitLoadEvent event) {
+    if (event == WEBKIT_LOAD_FINISHED) {
+      passed_.clear();
+    }
+  }
+
+ private:
+  struct Passed {
+    std::string uri;
+    bool userStarted;
+  };
+
+  bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
+  static bool IsUserStarted(WebKitNavigationAction* action);
+  static bool IsWeb(const char* scheme);
+  void Pass(const char* uri, bool userStarted);
+
+  WebKitWebView* view_;
+  const Site& site_;
+  bool filtered_;
+  // Navigations to other sites let through for the filter to judge, newest
+  // last.
+  std::deque<Passed> passed_;
+};
+
+}  // namespace platform

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "platform/browser/dialogs/PageDialogs.h"
+#include "platform/browser/notifications/PageNotifications.h"
+#include "platform/browser/site/SiteNavigation.h"
+#include "platform/browser/view/FailedLoadPage.h"
+#include "platform/browser/view/PopupOpener.h"
+#include "platform/browser/view/StoppedPage.h"
+#include "platform/browser/view/ViewServices.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+
+namespace platform {
+
+// What the program answers when the page in a view asks for more than being
+// drawn: the view stays on the service's site, a new window opens as a
+// popup of the same session when the user asked for one on the site, a
+// permission and a full screen are refused (a page of the site may show
+// desktop notifications), a response the view cannot show is downloaded,
+// dialogs are boxes above the window, and when the view's web process
+// stops, a page of ours takes the page's place.
+//
+// It alone subscribes to the view's signals whose handlers depend on one
+// another, and hands each on to its parts, then to the view's owner, in the
+// order its handler for the signal writes down.
+class ViewPolicy {
+ public:
+  // What the view's owner does beside the policy, told after the policy's
+  // own parts; any may be empty.
+  struct OwnerHandlers {
+    std::function<void(WebKitLoadEvent)> loadChanged;
+    // A failed load that no part of the policy answered.
+    std::function<void(const GError*)> loadFailed;
+    std::function<void()> processTerminated;
+  };
+
+  ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupOpener& popups,
+             OwnerHandlers owner = {});
+  ViewPolicy(const ViewPolicy&) = delete;
+  ViewPolicy& operator=(const ViewPolicy&) = delete;
+
+ private:
+  static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer self);
+  static gboolean OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                               gpointer self);
+  static void OnWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason,
+                                     gpointer self);
+  static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
+                                      gpointer self);
+
+  bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
+  static bool DecideResponse(WebKitResponsePolicyDecision* decision);
+  void LoadChanged(WebKitLoadEvent event);
+  bool LoadFailed(const char* uri, const GError* error);
+  void ProcessTerminated();
+
+  PopupOpener& popups_;
+  OwnerHandlers owner_;
+  StoppedPage stopped_;
+  FailedLoadPage failed_;
+  PageDialogs dialogs_;
+  PageNotifications notifications_;
+  SiteNavigation navigation_;
+  SignalHandlers handlers_;
+};
+
+}  // namespace platform

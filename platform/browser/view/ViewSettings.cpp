@@ -1,0 +1,23 @@
+#include "platform/browser/view/ViewSettings.h"
+
+namespace platform::view_settings {
+
+GObjectPtr<WebKitSettings> Create() {
+  auto settings = AdoptGObject(webkit_settings_new());
+  // The panes show small pages that the CPU paints at once; compositing them
+  // with GL costs each web process some 60 MB (buffers, and compiled shaders
+  // where GL is Mesa's software renderer) and time at start.
+  webkit_settings_set_hardware_acceleration_policy(settings.get(),
+                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  // The engine's own rule, stated here because everything else depends on
+  // it: a page opens a window only for a user's action, never by itself.
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
+  // The window keeps its fitted size and place whatever a page asks: the
+  // page's request for the full screen fails as the standard says it may.
+  // (Answering the engine's "enter-fullscreen" instead leaves it halfway
+  // into a full screen, and it crashes when the view goes.)
+  webkit_settings_set_enable_fullscreen(settings.get(), FALSE);
+  return settings;
+}
+
+}  // namespace platform::view_settings
