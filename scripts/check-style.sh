@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Fails on any formatting difference from the committed .clang-format and on
-# any clang-tidy finding (the committed .clang-tidy) in the program's own
+# Fails on any formatting difference from the committed .clang-format, on
+# any include against the layers (scripts/check-layers.sh) and on any
+# clang-tidy finding (the committed .clang-tidy) in the program's own
 # sources. Needs a configured build folder for the compile commands:
 #   scripts/check-style.sh BUILD
 set -euo pipefail
@@ -12,6 +13,8 @@ if ! clang-format --dry-run -Werror "${sources[@]}"; then
   echo "Formatting differs from .clang-format: run clang-format -i on the files above." >&2
   exit 1
 fi
+
+bash scripts/check-layers.sh
 
 # run-clang-tidy takes regular expressions of the files to check.
 if ! run-clang-tidy -p "$build" -quiet -j "$(nproc)" \
