@@ -1,6 +1,8 @@
 #include "Unit1.h"
 
 #include "platform/base/Exception.h"
+#include "platform/browser/session/WebSession.h"
+#include "platform/browser/view/PageCommands.h"
 
 #include <gtkmm/cssprovider.h>
 

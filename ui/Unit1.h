@@ -2,8 +2,6 @@
 
 #include "ProgramInfo.h"
 #include "platform/browser/panes/TCppWebBrowser.h"
-#include "platform/browser/session/WebSession.h"
-#include "platform/browser/view/PageCommands.h"
 #include "platform/form/TForm.h"
 #include "platform/form/TImage.h"
 #include "platform/form/TLabel.h"
@@ -12,6 +10,13 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace platform {
+class Downloads;
+class Resources;
+class WebSession;
+enum class PageCommand;
+}  // namespace platform
 
 // The service's exchange page, where the main pane opens and Home leads.
 inline const std::string HomeUrl = std::string(program::SiteOrigin) + "/obm/";

@@ -7,6 +7,7 @@
 
 #include "ProgramInfo.h"
 #include "Unit1.h"
+#include "platform/browser/session/WebSession.h"
 #include "platform/form/TApplication.h"
 #include "platform/tray/TTrayIcon.h"
 

@@ -1,5 +1,8 @@
 #include "platform/browser/panes/TCppWebBrowser.h"
 
+#include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
 
 #include <gtkmm/widget.h>
@@ -20,9 +23,13 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
                                const ViewServices& services)
     : Gtk::Box(object),
       view_(CreateView(services)),
-      popups_(services),
-      firstPage_(view_.get()),
-      policy_(view_.get(), services, popups_, PolicyHandlers()) {
+      popups_(std::make_unique<PopupOwner>(services)),
+      firstPage_(std::make_unique<FirstPageGate>(view_.get())) {
+  const ViewPolicy::OwnerHandlers handlers{
+      .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
+      .loadFailed = [this](const GError*) { firstPage_->Open(); },
+      .processTerminated = [this] { firstPage_->Open(); }};
+  policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
   view->show();
@@ -34,15 +41,9 @@ TCppWebBrowser::~TCppWebBrowser() {
   webkit_web_view_stop_loading(view_.get());
 }
 
-ViewPolicy::OwnerHandlers TCppWebBrowser::PolicyHandlers() {
-  return {.loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
-          .loadFailed = [this](const GError*) { firstPage_.Open(); },
-          .processTerminated = [this] { firstPage_.Open(); }};
-}
-
 void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
-    firstPage_.Open();
+    firstPage_->Open();
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     // The two panes share a pixel row, so a repaint of one also paints that
@@ -60,6 +61,8 @@ void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
 void TCppWebBrowser::Navigate(const std::string& address) {
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
+
+void TCppWebBrowser::SetPopupSize(int width, int height) { popups_->SetDefaultSize(width, height); }
 
 void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
 

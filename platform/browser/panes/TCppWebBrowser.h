@@ -1,8 +1,5 @@
 #pragma once
 
-#include "platform/browser/panes/PopupOwner.h"
-#include "platform/browser/view/FirstPageGate.h"
-#include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewServices.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -10,9 +7,15 @@
 #include <gtkmm/builder.h>
 #include <webkit2/webkit2.h>
 
+#include <memory>
+
 #include <string>
 
 namespace platform {
+
+class FirstPageGate;
+class PopupOwner;
+class ViewPolicy;
 
 // A web-browser pane: the place its window description reserves, filled
 // with a view of the shared session. Each pane has its own web process and
@@ -33,18 +36,19 @@ class TCppWebBrowser : public Gtk::Box {
   void Refresh();
   bool HasFocus() const;
   // The size of the windows its pages open when they ask for none.
-  void SetPopupSize(int width, int height) { popups_.SetDefaultSize(width, height); }
+  void SetPopupSize(int width, int height);
 
   WebKitWebView* View() const { return view_.get(); }
 
  private:
-  ViewPolicy::OwnerHandlers PolicyHandlers();
   void LoadChanged(WebKitLoadEvent event);
 
   GObjectPtr<WebKitWebView> view_;
-  PopupOwner popups_;
-  FirstPageGate firstPage_;
-  ViewPolicy policy_;
+  // Behind pointers, so that the window's users need not see what a pane
+  // is made of.
+  std::unique_ptr<PopupOwner> popups_;
+  std::unique_ptr<FirstPageGate> firstPage_;
+  std::unique_ptr<ViewPolicy> policy_;
 };
 
 }  // namespace platform
