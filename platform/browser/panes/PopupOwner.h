@@ -14,7 +14,7 @@ namespace platform {
 
 // The popups that a pane's pages opened, and those their pages opened in
 // turn: it owns them until each is closed.
-class PopupOwner : public PopupOpener, public sigc::trackable {
+class PopupOwner final : public PopupOpener, public sigc::trackable {
  public:
   explicit PopupOwner(const ViewServices& services) : services_(services) {}
   PopupOwner(const PopupOwner&) = delete;
