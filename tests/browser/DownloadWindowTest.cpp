@@ -2,8 +2,8 @@
 // with it and with the main window (minimize to the tray, restore, close it,
 // minimize it), the next download shows it again beside the main window, on
 // the screen, and the main window stays where it was.
-#include "../tray/TrayFixture.h"
 #include "TestSite.h"
+#include "TrayFixture.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>

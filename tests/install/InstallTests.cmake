@@ -21,7 +21,7 @@ add_test(NAME package_contents COMMAND bash ${CMAKE_CURRENT_SOURCE_DIR}/install/
   ${package_file} ${PROJECT_BINARY_DIR} ${PROJECT_NAME} ${PROJECT_VERSION} ${PROJECT_NAME})
 set_tests_properties(package_contents PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED zolvat_package)
 
-zolvat_add_test(package_installed install/InstalledPackageTest.cpp TIMEOUT 300)
+zolvat_add_test(package_installed install/InstalledPackageTest.cpp PROGRAM TIMEOUT 300)
 target_compile_definitions(package_installed PRIVATE ZOLVAT_PACKAGE_FILE="${package_file}")
 # Without root the cases skip themselves; CTest reports them as skipped.
 set_tests_properties(package_installed PROPERTIES FIXTURES_REQUIRED zolvat_package

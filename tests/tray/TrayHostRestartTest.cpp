@@ -2,8 +2,8 @@
 // window is minimized to the tray: the window comes back on the screen each
 // time the host goes, the icon comes back with the host, minimizing takes the
 // window to the tray again, and the restore gesture still brings it back.
-#include "../tray/StatusNotifierTestHost.h"
-#include "../tray/TrayFixture.h"
+#include "StatusNotifierTestHost.h"
+#include "TrayFixture.h"
 
 #include <csignal>
 #include <iostream>
