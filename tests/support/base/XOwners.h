@@ -14,6 +14,9 @@ int XFree(void* data);
 
 namespace testing_support {
 
+// An X window id, as Xlib's Window (kept apart from Xlib's macros).
+using XWindow = unsigned long;
+
 // Owns a connection to the X server.
 using DisplayPtr = platform::CPtr<Display, XCloseDisplay>;
 

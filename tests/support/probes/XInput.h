@@ -8,9 +8,6 @@ typedef struct _XDisplay Display;
 
 namespace testing_support {
 
-// An X window id, as Xlib's XWindow (kept apart from Xlib's macros).
-using XWindow = unsigned long;
-
 // GDK pairs presses of one button into double-clicks within the double-click
 // time (400 ms) and into triple-clicks within twice that: clicks this far
 // apart are single clicks, and a double-click after such a pause is one.

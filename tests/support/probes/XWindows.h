@@ -12,9 +12,6 @@ typedef struct _XDisplay Display;
 
 namespace testing_support {
 
-// An X window id, as Xlib's XWindow (kept apart from Xlib's macros).
-using XWindow = unsigned long;
-
 // What the window manager and the X server say about top-level windows,
 // read on a connection of the test's own.
 class XWindows {
