@@ -1,10 +1,12 @@
 #include "platform/downloads/DownloadWindow.h"
 
+#include "platform/form/TApplication.h"
 #include "platform/form/UserTexts.h"
 
 #include <gdkmm/monitor.h>
 
 #include <algorithm>
+#include <iostream>
 
 namespace platform {
 
@@ -44,10 +46,14 @@ Side BesideFrame(const Gdk::Rectangle& frame, const Gdk::Rectangle& area, int wi
 
 }  // namespace
 
-DownloadWindow::DownloadWindow() : clear_(texts::kClearFinished) {
+DownloadWindow::DownloadWindow() : empty_(texts::kNoDownloads), clear_(texts::kClearFinished) {
   set_title(texts::kDownloadsTitle);
   set_default_size(kWidth, kHeight);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // Said where the rows go, so that a window cleared of them is not blank.
+  empty_.set_margin_top(kGap * 3);
+  empty_.get_style_context()->add_class("dim-label");
+  list_.pack_start(empty_, Gtk::PACK_SHRINK);
   scroller_.add(list_);
   actions_.set_border_width(6);
   actions_.pack_end(clear_, Gtk::PACK_SHRINK);
@@ -58,13 +64,30 @@ DownloadWindow::DownloadWindow() : clear_(texts::kClearFinished) {
 }
 
 void DownloadWindow::Add(Download& download) {
-  rows_.push_back(std::make_unique<DownloadRow>(download));
+  rows_.push_back(std::make_unique<DownloadRow>(
+      download, [this](const std::string& message) { ShowError(message); }));
   list_.pack_start(*rows_.back(), Gtk::PACK_SHRINK);
   rows_.back()->show();
+  empty_.hide();
 }
 
 void DownloadWindow::Remove(const Download& download) {
   std::erase_if(rows_, [&](const auto& row) { return &row->Shown() == &download; });
+  empty_.set_visible(rows_.empty());
+}
+
+void DownloadWindow::ShowError(const std::string& message) {
+  if (Application == nullptr) {
+    std::cerr << message << "\n";  // No application up to show a box.
+    return;
+  }
+  // Titled as the program's window is, with the program's name; over this
+  // window, whose button it answers.
+  const std::string title = main_ != nullptr ? main_->get_title() : get_title();
+  error_ = std::make_unique<ErrorBox>(Application->Stored(), title, message, false);
+  error_->set_transient_for(*this);
+  error_->signal_response().connect([this](int) { error_->hide(); });
+  error_->present();
 }
 
 void DownloadWindow::ShowQuietly() {

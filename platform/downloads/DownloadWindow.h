@@ -2,13 +2,16 @@
 
 #include "platform/downloads/Download.h"
 #include "platform/downloads/DownloadRow.h"
+#include "platform/form/ErrorBox.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
+#include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -34,22 +37,29 @@ class DownloadWindow : public Gtk::Window {
   void BringBack();
 
   const std::vector<std::unique_ptr<DownloadRow>>& Rows() const { return rows_; }
+  // The error box of the last thing a row could not do, if any.
+  Gtk::MessageDialog* ErrorShown() const { return error_.get(); }
   Gtk::ScrolledWindow& List() { return scroller_; }
+  // "No downloads", shown while the list is empty.
+  const Gtk::Label& EmptyNote() const { return empty_; }
   Gtk::Button& ClearButton() { return clear_; }
 
   static constexpr int kWidth = 380;
   static constexpr int kHeight = 360;
 
  private:
+  void ShowError(const std::string& message);
   void Appear();
   void PlaceBesideMain();
 
   Gtk::Box content_{Gtk::ORIENTATION_VERTICAL, 0};
   Gtk::ScrolledWindow scroller_;
   Gtk::Box list_{Gtk::ORIENTATION_VERTICAL, 0};
+  Gtk::Label empty_;
   Gtk::Box actions_{Gtk::ORIENTATION_HORIZONTAL, 0};
   Gtk::Button clear_;
   std::vector<std::unique_ptr<DownloadRow>> rows_;
+  std::unique_ptr<ErrorBox> error_;
   Gtk::Window* main_ = nullptr;
   bool placed_ = false;
   bool tucked_ = false;

@@ -6,7 +6,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/builder.h>
-#include <gtkmm/image.h>
 
 #include <memory>
 #include <string>
@@ -56,8 +55,7 @@ class TApplication {
   // the same way.
   void Run();
 
-  // The standard error box: modal, error icon, OK, captioned with Title().
-  // The icon is the icon theme's, or the one stored with the program.
+  // The standard error box (ErrorBox), modal, captioned with Title().
   void ShowException(const std::string& message);
   // The error box for a failure in Initialize(): on the X display when it is
   // up, else on the Wayland display where there is one; with neither, none.
@@ -85,7 +83,6 @@ class TApplication {
   // Opens the default display with that GDK backend alone.
   bool OpenDisplay(const char* backend);
   static void ReportHandlerException();
-  void ShowErrorIcon(Gtk::Image& icon) const;
   void WatchEndSignals();
   static gboolean OnEndSignal(gpointer self);
 

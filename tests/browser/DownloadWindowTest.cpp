@@ -161,6 +161,17 @@ TEST_P(DownloadWindowTest, NoSequenceLosesTheDownloadsWindowOrTheMainWindow) {
   EXPECT_LE(frame.x + frame.width, screen.width);
   EXPECT_LE(frame.y + frame.height, screen.height);
   EXPECT_FALSE(Overlap(frame, main)) << "the Downloads window covers the main window";
+  // What a screen reader reads of it: the file's name and where it went.
+  const std::string saved = "Saved to " + (home_.Path() / "Downloads" / "report.bin").string();
+  std::string text;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        text = reader_.WindowText(pid_, "Downloads").value_or("");
+        return text.find("report.bin") != std::string::npos &&
+               text.find(saved) != std::string::npos;
+      },
+      5s))
+      << text;
 }
 
 using S = Step;

@@ -152,7 +152,16 @@ std::optional<std::vector<std::string>> ScreenReader::Documents(int pid,
 }
 
 std::optional<std::string> ScreenReader::AlertText(int pid) const {
-  Accessible window(Window(pid, "", "alert"));
+  return WindowText(pid, "", "alert");
+}
+
+std::optional<std::string> ScreenReader::WindowText(int pid, const std::string& title) const {
+  return WindowText(pid, title, "");
+}
+
+std::optional<std::string> ScreenReader::WindowText(int pid, const std::string& title,
+                                                    const std::string& role) const {
+  Accessible window(Window(pid, title, role));
   if (!window) {
     return std::nullopt;
   }

@@ -28,12 +28,17 @@ class ScreenReader {
   // Presses the button with that name in the process's alert, as a screen
   // reader's user does, on any display; returns whether it was pressed.
   bool PressAlertButton(int pid, const std::string& name) const;
+  // All text of the process's window with that title, as AlertText reads
+  // a box's.
+  std::optional<std::string> WindowText(int pid, const std::string& title) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 
  private:
   // A new reference to the process's first window that matches.
   AtspiAccessible* Window(int pid, const std::string& title, const std::string& role) const;
+  std::optional<std::string> WindowText(int pid, const std::string& title,
+                                        const std::string& role) const;
 };
 
 }  // namespace testing_support
