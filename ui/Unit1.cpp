@@ -25,7 +25,7 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   // The session outlives the window; the connection goes with the window.
   session.Notifications().signal_clicked().connect(
       sigc::mem_fun(*this, &TForm1::NotificationClick));
-  KeepDownloadsBeside(session.SessionDownloads());
+  TakeOtherWindowsAlong(session.SessionDownloads());
 }
 
 void TForm1::SizePopups() {
@@ -38,12 +38,22 @@ void TForm1::SizePopups() {
   }
 }
 
-void TForm1::KeepDownloadsBeside(platform::Downloads& downloads) {
+void TForm1::TakeOtherWindowsAlong(platform::Downloads& downloads) {
   downloads.KeepBeside(*this);
   // The window leaves for the tray by hiding and comes back by showing;
-  // the Downloads window goes and comes with it.
-  signal_hide().connect([&downloads] { downloads.TuckAway(); });
-  signal_show().connect([&downloads] { downloads.BringBack(); });
+  // the Downloads window and the pages' popups go and come with it.
+  signal_hide().connect([this, &downloads] {
+    downloads.TuckAway();
+    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+      pane->TuckAwayPopups();
+    }
+  });
+  signal_show().connect([this, &downloads] {
+    downloads.BringBack();
+    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+      pane->BringBackPopups();
+    }
+  });
 }
 
 std::vector<GType> TForm1::DescribedTypes() { return {platform::TTrayIcon::DescriptionType()}; }

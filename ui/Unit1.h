@@ -60,7 +60,7 @@ class TForm1 : public platform::TForm {
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
   void SizePopups();
-  void KeepDownloadsBeside(platform::Downloads& downloads);
+  void TakeOtherWindowsAlong(platform::Downloads& downloads);
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;

@@ -140,7 +140,29 @@ void PopupWindow::ShowPage() {
   }
   shown_ = true;
   Place();
+  if (popups_.AreTuckedAway()) {
+    tucked_ = true;  // Ready while the program is in the tray: shown when it is back.
+    return;
+  }
   present();
+}
+
+void PopupWindow::TuckAway() {
+  if (get_visible()) {
+    tucked_ = true;
+    hide();
+  }
+}
+
+void PopupWindow::BringBack() {
+  if (!tucked_ || endedAsDownload_) {
+    return;
+  }
+  tucked_ = false;
+  // GTK keeps a minimized window's state through hide(): shown without
+  // deiconify() first, it would be mapped minimized.
+  deiconify();
+  show();
 }
 
 Gdk::Rectangle PopupWindow::Size() const {

@@ -30,6 +30,10 @@ class PopupWindow : public Gtk::Window {
   PopupWindow& operator=(const PopupWindow&) = delete;
 
   WebKitWebView* View() const { return view_.get(); }
+  // Hides the window if it is on the screen, to be shown again by
+  // BringBack(), as the program's window goes into the tray and comes back.
+  void TuckAway();
+  void BringBack();
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
@@ -78,6 +82,8 @@ class PopupWindow : public Gtk::Window {
   // whether the engine has reported that download.
   bool endedAsDownload_ = false;
   bool downloadStarted_ = false;
+  // Hidden while the program's window is in the tray, to come back with it.
+  bool tucked_ = false;
 };
 
 }  // namespace platform

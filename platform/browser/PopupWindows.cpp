@@ -16,6 +16,20 @@ void PopupWindows::Close(PopupWindow& popup) {
   Glib::signal_idle().connect_once(sigc::bind(sigc::mem_fun(*this, &PopupWindows::Forget), &popup));
 }
 
+void PopupWindows::TuckAway() {
+  tucked_ = true;
+  for (const auto& window : windows_) {
+    window->TuckAway();
+  }
+}
+
+void PopupWindows::BringBack() {
+  tucked_ = false;
+  for (const auto& window : windows_) {
+    window->BringBack();
+  }
+}
+
 void PopupWindows::Forget(PopupWindow* popup) {
   std::erase_if(windows_, [popup](const auto& window) { return window.get() == popup; });
 }

@@ -26,6 +26,13 @@ class PopupWindows : public sigc::trackable {
   // over: the engine and the toolkit are still inside it.
   void Close(PopupWindow& popup);
 
+  // The program's window went into the tray, or came back from it: the
+  // popups on the screen go and come with it; one whose page is ready
+  // meanwhile is shown once the window is back.
+  void TuckAway();
+  void BringBack();
+  bool AreTuckedAway() const { return tucked_; }
+
   const WebSession& Session() const { return session_; }
   // The size of a popup whose page asks for none.
   void SetDefaultSize(int width, int height) {
@@ -42,6 +49,7 @@ class PopupWindows : public sigc::trackable {
   int defaultWidth_ = 800;
   int defaultHeight_ = 600;
   std::vector<std::unique_ptr<PopupWindow>> windows_;
+  bool tucked_ = false;
 };
 
 }  // namespace platform

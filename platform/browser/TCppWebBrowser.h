@@ -39,6 +39,10 @@ class TCppWebBrowser : public Gtk::Box {
   bool HasFocus() const;
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height) { popups_.SetDefaultSize(width, height); }
+  // The program's window went into the tray, or came back: the popups of
+  // its pages go and come with it.
+  void TuckAwayPopups() { popups_.TuckAway(); }
+  void BringBackPopups() { popups_.BringBack(); }
 
   WebKitWebView* View() const { return view_.get(); }
 
