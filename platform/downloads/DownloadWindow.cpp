@@ -118,6 +118,8 @@ void DownloadWindow::BringBack() {
   wanted_ = false;
 }
 
+DownloadWindow::~DownloadWindow() { mainMapped_.disconnect(); }
+
 void DownloadWindow::Appear() {
   // GTK still counts a minimized window visible, and keeps its minimized
   // state through hide(): shown again without deiconify() first, it would
@@ -127,9 +129,20 @@ void DownloadWindow::Appear() {
     get_window()->raise();
     return;
   }
-  if (!placed_) {
-    PlaceBesideMain();
+  if (main_ != nullptr && !main_->get_mapped()) {
+    // Coming back from the tray with the main window, which is being shown:
+    // where it is, and so where this one goes, is known once it is mapped.
+    mainMapped_.disconnect();
+    mainMapped_ = main_->signal_map_event().connect([this](GdkEventAny*) {
+      mainMapped_.disconnect();
+      Appear();
+      return false;
+    });
+    return;
   }
+  // Placed each time it is shown: shown again after being hidden (closed,
+  // or in the tray), it would go wherever the window manager puts it.
+  PlaceBesideMain();
   set_focus_on_map(false);
   show();
 }
@@ -139,7 +152,6 @@ void DownloadWindow::PlaceBesideMain() {
   if (!mainWindow || !main_->get_mapped()) {
     return;  // Nothing to go beside: the window manager places it.
   }
-  placed_ = true;
   Gdk::Rectangle frame;
   mainWindow->get_frame_extents(frame);
   Gdk::Rectangle area;

@@ -9,6 +9,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/scrolledwindow.h>
 #include <gtkmm/window.h>
+#include <sigc++/connection.h>
 
 #include <memory>
 #include <string>
@@ -24,13 +25,14 @@ class DownloadWindow : public Gtk::Window {
   DownloadWindow();
   DownloadWindow(const DownloadWindow&) = delete;
   DownloadWindow& operator=(const DownloadWindow&) = delete;
+  ~DownloadWindow() override;
 
   void Add(Download& download);
   void Remove(const Download& download);
   // Shows the window without taking the keyboard from the page; while the
   // program is tucked away, once it is back.
   void ShowQuietly();
-  // The program's window, beside which this one first opens.
+  // The program's window, beside which this one opens each time it is shown.
   void KeepBeside(Gtk::Window& main) { main_ = &main; }
   // The program's window went into the tray, or came back from it.
   void TuckAway();
@@ -61,7 +63,7 @@ class DownloadWindow : public Gtk::Window {
   std::vector<std::unique_ptr<DownloadRow>> rows_;
   std::unique_ptr<ErrorBox> error_;
   Gtk::Window* main_ = nullptr;
-  bool placed_ = false;
+  sigc::connection mainMapped_;
   bool tucked_ = false;
   // To be shown once the program's window is back.
   bool wanted_ = false;
