@@ -1,6 +1,7 @@
 #include "Unit1.h"
 
 #include "platform/form/Exception.h"
+#include "platform/form/TApplication.h"
 
 #include <gtkmm/cssprovider.h>
 
@@ -8,7 +9,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                platform::WebSession& session)
-    : platform::TForm(object, builder, ClassName) {
+    : platform::TForm(object, builder, ClassName), downloads_(session.SessionDownloads()) {
   ApplyStyle();
   PlaceAt(Left, Top);
   // In the order of the window description.
@@ -83,6 +84,10 @@ void TForm1::FormCreate() {
   // request waits for the other.
   CppWebBrowser1->Navigate(HomeUrl);
   CppWebBrowser2->Navigate(LowerPaneUrl);
+}
+
+bool TForm1::FormCloseQuery() {
+  return downloads_.MayQuit(*this, [] { platform::Application->Terminate(); });
 }
 
 void TForm1::Image1Click() { CppWebBrowser1->GoBack(); }

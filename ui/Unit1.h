@@ -34,6 +34,9 @@ class TForm1 : public platform::TForm {
   static std::vector<GType> DescribedTypes();
 
   void FormCreate() override;
+  // Closed while downloads run, the window asks first whether to cancel
+  // them; asked to end by a signal, the program ends without asking.
+  bool FormCloseQuery() override;
   void Image1Click();
   void Image2Click();
   void Image3Click();
@@ -65,6 +68,8 @@ class TForm1 : public platform::TForm {
 
   platform::TCppWebBrowser* FocusedPane() const;
   static void Zoom(platform::TCppWebBrowser& pane, platform::PageCommand command);
+
+  platform::Downloads& downloads_;
 };
 
 extern TForm1* Form1;

@@ -33,6 +33,22 @@ void Downloads::Add(WebKitDownload* download) {
   window_.ShowQuietly();
 }
 
+std::size_t Downloads::RunningCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(downloads_.begin(), downloads_.end(),
+                    [](const auto& download) { return !download->HasEnded(); }));
+}
+
+bool Downloads::MayQuit(Gtk::Window& over, std::function<void()> quit) {
+  const std::size_t running = RunningCount();
+  if (running == 0) {
+    return true;
+  }
+  question_ = std::make_unique<QuitQuestion>(over, running, std::move(quit));
+  question_->present();
+  return false;
+}
+
 void Downloads::ClearEnded() {
   for (const auto& download : downloads_) {
     if (download->HasEnded()) {

@@ -130,8 +130,10 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm& created = *form;
   forms_.push_back(std::move(form));
   if (forms_.size() == 1) {
-    created.signal_delete_event().connect([this](GdkEventAny*) {
-      loop_->quit();
+    created.signal_delete_event().connect([this, &created](GdkEventAny*) {
+      if (created.FormCloseQuery()) {
+        Terminate();
+      }
       return true;  // The form stays ours to destroy, after the loop.
     });
   }
@@ -149,6 +151,8 @@ void TApplication::Run() {
   loop_->run();
   forms_.front()->hide();
 }
+
+void TApplication::Terminate() { loop_->quit(); }
 
 std::string TApplication::WithFullStop(const std::string& message) {
   if (message.empty()) {

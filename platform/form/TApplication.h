@@ -54,6 +54,8 @@ class TApplication {
   // the process is asked to end (SIGTERM, SIGINT, SIGHUP), which closes it
   // the same way.
   void Run();
+  // Ends the event loop, as closing the main form does.
+  void Terminate();
 
   // The standard error box (ErrorBox), modal, captioned with Title().
   void ShowException(const std::string& message);

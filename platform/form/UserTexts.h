@@ -22,6 +22,11 @@ inline constexpr const char* kShowFolder = "Show in Folder";
 inline constexpr const char* kCannotOpen = "Cannot open ";
 inline constexpr const char* kCannotShowFolderOf = "Cannot show the folder of ";
 inline constexpr const char* kClearFinished = "Clear Finished";
+inline constexpr const char* kCancelDownloadsStart = "Cancel ";
+inline constexpr const char* kCancelDownloadsEnd = " downloads and quit?";
+inline constexpr const char* kCancelOneDownloadEnd = " download and quit?";
+inline constexpr const char* kQuit = "Quit";
+inline constexpr const char* kKeepDownloading = "Keep downloading";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kOk = "OK";
 

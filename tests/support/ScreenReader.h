@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -31,6 +32,9 @@ class ScreenReader {
   // All text of the process's window with that title, as AlertText reads
   // a box's.
   std::optional<std::string> WindowText(int pid, const std::string& title) const;
+  // The middle of the button with that name in the process's alert, in
+  // root coordinates, for a real click to reach it.
+  std::optional<std::pair<int, int>> AlertButtonCentre(int pid, const std::string& name) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 
