@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 enum class Step {
   // The site sends half of the file, then holds the connection open.
   StartDownload,
-  // The window's close button, as the user clicks it.
+  // The window's close button, as the user clicks it; the program asks.
   CloseWindow,
   // The question's buttons, clicked.
   Quit,
@@ -104,15 +104,13 @@ class QuitWhileDownloadingTest : public ProgramFixture,
       }
       case Step::CloseWindow:
         windows_.Close(window_);
-        break;
-      case Step::Quit:
         ASSERT_TRUE(WaitWhileRunning([&] { return !Question().empty(); }, 10s)) << "no question";
         questionsSeen_.push_back(Question());
+        break;
+      case Step::Quit:
         ASSERT_NO_FATAL_FAILURE(ClickButton(platform::texts::kQuit));
         break;
       case Step::KeepDownloading:
-        ASSERT_TRUE(WaitWhileRunning([&] { return !Question().empty(); }, 10s)) << "no question";
-        questionsSeen_.push_back(Question());
         ASSERT_NO_FATAL_FAILURE(ClickButton(platform::texts::kKeepDownloading));
         ASSERT_TRUE(WaitWhileRunning([&] { return Question().empty(); }, 5s)) << "it stayed";
         break;
@@ -160,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                  1},
         QuitCase{"TwoDownloads", {S::StartDownload, S::StartDownload, S::CloseWindow, S::Quit}, 2},
         QuitCase{"TerminatedWithoutAsking", {S::StartDownload, S::Terminate}, 1},
+        QuitCase{"TerminatedWhileAsking", {S::StartDownload, S::CloseWindow, S::Terminate}, 1},
         QuitCase{"KeepThenTerminated",
                  {S::StartDownload, S::CloseWindow, S::KeepDownloading, S::Terminate},
                  1}),
