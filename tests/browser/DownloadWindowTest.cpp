@@ -80,15 +80,6 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
                       [](const auto& entry) { return entry.path().extension() == ".bin"; }));
   }
 
-  bool IsHidden(XWindow window) const {
-    const auto states = windows_.States(window);
-    return std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
-  }
-
-  bool IsUp(XWindow window) const {
-    return IsListed(window) && windows_.IsMapped(window) && !IsHidden(window);
-  }
-
   void Run(Step step) {
     switch (step) {
       case Step::Download: {
@@ -102,14 +93,10 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
       case Step::MinimizeMain:
         ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program_.window));
         break;
-      case Step::RestoreMain: {
-        const auto icon = DockedIcon(pid_);
-        ASSERT_TRUE(icon.has_value());
-        const auto [x, y] = CentreOf(*icon);
-        input_.DoubleClick(x, y);
+      case Step::RestoreMain:
+        ASSERT_NO_FATAL_FAILURE(DoubleClickIcon(pid_, program_.window));
         ASSERT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
         break;
-      }
       case Step::CloseDownloads: {
         const auto downloads = Downloads();
         ASSERT_TRUE(downloads.has_value());

@@ -149,6 +149,20 @@ bool TrayFixture::IsIconified(XWindow window) const {
          std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
 }
 
+bool TrayFixture::IsUp(XWindow window) const {
+  const auto states = windows_.States(window);
+  return IsListed(window) && windows_.IsMapped(window) &&
+         std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") == states.end();
+}
+
+void TrayFixture::DoubleClickIcon(int pid, XWindow window) {
+  const auto icon = DockedIcon(pid);
+  ASSERT_TRUE(icon.has_value()) << "no icon in the tray";
+  const auto [x, y] = CentreOf(*icon);
+  input_.DoubleClick(x, y);
+  ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(window); }, 5s)) << "the window stayed away";
+}
+
 std::vector<XWindow> TrayFixture::Descendants(XWindow window) const {
   std::vector<XWindow> found;
   std::vector<XWindow> pending{window};

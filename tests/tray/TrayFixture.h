@@ -58,6 +58,11 @@ class TrayFixture : public ProgramFixture {
   // Minimized as an ordinary window: on the client list (the taskbar) and
   // hidden.
   bool IsIconified(XWindow window) const;
+  // On the client list, mapped and not hidden: up for the user, active or not.
+  bool IsUp(XWindow window) const;
+  // Double-clicks the process's docked icon, as the user brings its window
+  // back, and waits until the window is mapped.
+  void DoubleClickIcon(int pid, XWindow window);
 
   // The program's icon docked in the XEmbed tray: a window of the process
   // with XEmbed information inside another client's window.

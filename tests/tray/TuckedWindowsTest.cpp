@@ -69,14 +69,8 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
     return windows_.ClientTitled(pid_, platform::texts::kPageDialogTitle);
   }
 
-  bool IsHidden(XWindow window) const {
-    const auto states = windows_.States(window);
-    return std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
-  }
-
-  bool IsUp(const std::optional<XWindow>& window) const {
-    return window.has_value() && IsListed(*window) && windows_.IsMapped(*window) &&
-           !IsHidden(*window);
+  bool Shows(const std::optional<XWindow>& window) const {
+    return window.has_value() && IsUp(*window);
   }
 
   // Every window of the process that is on the screen or the taskbar, but
@@ -98,7 +92,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         const auto area = windows_.ClientArea(program_.window);
         input_.Click(area.x + area.width / 2, area.y + 100);
         ASSERT_TRUE(windows_.WaitForClient(pid_, kPopupTitle, 10s).has_value()) << "no popup";
-        ASSERT_TRUE(WaitUntil([&] { return IsUp(Popup()); }, 5s));
+        ASSERT_TRUE(WaitUntil([&] { return Shows(Popup()); }, 5s));
         break;
       }
       case Step::ClosePopup: {
@@ -113,14 +107,9 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         ASSERT_TRUE(WaitUntil([&] { return NothingButTheIconShows(); }, 5s))
             << "a window stayed behind";
         break;
-      case Step::RestoreMain: {
-        const auto icon = DockedIcon(pid_);
-        ASSERT_TRUE(icon.has_value());
-        const auto [x, y] = CentreOf(*icon);
-        input_.DoubleClick(x, y);
-        ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(program_.window); }, 5s));
+      case Step::RestoreMain:
+        ASSERT_NO_FATAL_FAILURE(DoubleClickIcon(pid_, program_.window));
         break;
-      }
       case Step::BoxArrives: {
         const bool tucked = IsWithdrawn(program_.window);
         boxWanted_ = true;
@@ -132,7 +121,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
               << "the box came while the window is in the tray";
           EXPECT_TRUE(IsWithdrawn(program_.window));
         } else {
-          ASSERT_TRUE(WaitUntil([&] { return IsUp(Box()); }, 5s)) << "no box";
+          ASSERT_TRUE(WaitUntil([&] { return Shows(Box()); }, 5s)) << "no box";
         }
         break;
       }
@@ -181,12 +170,12 @@ TEST_P(TuckedWindowsTest, TheProgramsWindowsGoAndComeWithItsWindow) {
     ASSERT_FALSE(program_.process->HasExited()) << program_.process->StandardError();
   }
   EXPECT_TRUE(WaitUntil([&] { return IsUp(program_.window); }, 5s)) << "the main window is gone";
-  EXPECT_EQ(IsUp(Popup()), sequence.popupShown);
+  EXPECT_EQ(Shows(Popup()), sequence.popupShown);
   if (!sequence.boxShown) {
     EXPECT_FALSE(Box().has_value());
     return;
   }
-  EXPECT_TRUE(WaitUntil([&] { return IsUp(Box()); }, 5s)) << "no box";
+  EXPECT_TRUE(WaitUntil([&] { return Shows(Box()); }, 5s)) << "no box";
   ASSERT_TRUE(Box().has_value());
   const auto parent = windows_.Property(*Box(), "WM_TRANSIENT_FOR", XA_WINDOW);
   EXPECT_EQ(parent, std::vector<unsigned long>{program_.window}) << "not over the main window";
