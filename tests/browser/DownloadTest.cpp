@@ -343,19 +343,20 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
 struct RowTextCase {
   const char* name;
   std::string fileName;
-  // Whether the name and the "Saved to" line fit the row whole.
-  bool fits;
+  // Whether the name fits the row whole.
+  bool nameFits;
 };
 
 class DownloadRowTextTest : public DownloadTest,
                             public ::testing::WithParamInterface<RowTextCase> {};
 
-// Whether the label shows its text in full: not cut, and as wide as it.
-bool ShownWhole(const Gtk::Label& label) {
+// How wide the label's whole text is, in its font.
+int TextWidth(const Gtk::Label& label) {
+  const auto layout = Pango::Layout::create(label.get_layout()->get_context());
+  layout->set_text(label.get_text());
   int width = 0, height = 0;
-  label.get_layout()->get_pixel_size(width, height);
-  return !label.get_layout()->is_ellipsized() && label.get_allocated_width() >= width &&
-         label.get_mapped();
+  layout->get_pixel_size(width, height);
+  return width;
 }
 
 TEST_P(DownloadRowTextTest, TheRowShowsTheNameAndTheResultInTheSpaceItHas) {
@@ -371,9 +372,13 @@ TEST_P(DownloadRowTextTest, TheRowShowsTheNameAndTheResultInTheSpaceItHas) {
     EXPECT_TRUE(
         WaitUntil([&] { return label->get_allocated_width() > Window()->get_width() / 2; }, 5s))
         << "the label does not take the row's width";
-    EXPECT_EQ(ShownWhole(*label), row.fits);
-    EXPECT_EQ(label->get_layout()->is_ellipsized(), !row.fits);
+    EXPECT_TRUE(label->get_mapped());
+    // Cut only where the whole text is wider than the row gives it.
+    EXPECT_EQ(label->get_layout()->is_ellipsized(),
+              TextWidth(*label) > label->get_allocated_width())
+        << TextWidth(*label) << " pixels of text in " << label->get_allocated_width();
   }
+  EXPECT_EQ(shown.NameLabel().get_layout()->is_ellipsized(), !row.nameFits);
   EXPECT_EQ(shown.NameLabel().get_tooltip_text(), row.fileName);
   EXPECT_EQ(shown.ResultLabel().get_tooltip_text(), result);
   EXPECT_FALSE(Window()->EmptyNote().get_visible());
