@@ -1,7 +1,9 @@
 // The program's other windows go into the tray with its window and come
 // back with it: a page's popup leaves the screen and the taskbar while the
 // window is in the tray, and a box a page asks for meanwhile waits until
-// the user brings the window back, then comes over it.
+// the user brings the window back (a double-click on the icon, a click on
+// a notification), then comes over it.
+#include "NotificationServer.h"
 #include "TrayFixture.h"
 #include "platform/form/UserTexts.h"
 
@@ -20,6 +22,8 @@ enum class Step {
   ClosePopup,
   MinimizeMain,
   RestoreMain,
+  // The lower pane's page notifies, and the user clicks the notification.
+  RestoreByNotification,
   // The page asks for a box, by itself: a script, not the user.
   BoxArrives,
   CloseBox,
@@ -35,6 +39,8 @@ struct SequenceCase {
 
 constexpr const char* kPopupTitle = "Rates";
 constexpr const char* kAsk = "/obm/ask";
+constexpr const char* kAskLower = "/obm/ask-lower";
+constexpr const char* kNotification = "Rates moved";
 
 class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterface<SequenceCase> {
  protected:
@@ -50,7 +56,20 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
           }, 200);
         </script></body>)");
     site_.Page("/obm/popup.htm", "<title>Rates</title><p>Rates</p>");
-    site_.Page("/obm/1.htm", "<p>Lower</p>");
+    // The lower pane's page notifies when the site says so.
+    site_.Page("/obm/1.htm", R"(<p>Lower</p><script>
+          setInterval(async () => {
+            const answer = await (await fetch('ask-lower', {cache: 'no-store'})).text();
+            if (answer === 'notify') new Notification('Rates moved');
+          }, 200);
+        </script>)");
+    site_.Handle(kAskLower, [this](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "text/plain";
+      response.headers.emplace_back("Cache-Control", "no-store");
+      response.body = notificationWanted_.exchange(false) ? "notify" : "no";
+      return response;
+    });
     site_.Handle(kAsk, [this](const TestSite::Request&) {
       TestSite::Response response;
       response.contentType = "text/plain";
@@ -110,6 +129,15 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
       case Step::RestoreMain:
         ASSERT_NO_FATAL_FAILURE(DoubleClickIcon(pid_, program_.window));
         break;
+      case Step::RestoreByNotification: {
+        notificationWanted_ = true;
+        const auto shown = notifications_.WaitForShowing(kNotification, 15s);
+        ASSERT_TRUE(shown.has_value()) << "no notification";
+        notifications_.Click(shown->id);
+        ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(program_.window); }, 5s))
+            << "the window stayed away";
+        break;
+      }
       case Step::BoxArrives: {
         const bool tucked = IsWithdrawn(program_.window);
         boxWanted_ = true;
@@ -142,6 +170,8 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
   Running program_;
   int pid_ = 0;
   std::atomic<bool> boxWanted_{false};
+  std::atomic<bool> notificationWanted_{false};
+  NotificationServer notifications_;
 };
 
 const char* NameOf(Step step) {
@@ -154,6 +184,8 @@ const char* NameOf(Step step) {
       return "minimize the main window";
     case Step::RestoreMain:
       return "restore it from the tray";
+    case Step::RestoreByNotification:
+      return "restore it by a notification";
     case Step::BoxArrives:
       return "a box arrives";
     case Step::CloseBox:
@@ -200,6 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
                      false},
         SequenceCase{
             "BoxWaitsForTheWindow", {S::MinimizeMain, S::BoxArrives, S::RestoreMain}, false, true},
+        SequenceCase{"BoxWaitsForANotificationsClick",
+                     {S::MinimizeMain, S::BoxArrives, S::RestoreByNotification},
+                     false,
+                     true},
+        SequenceCase{"PopupComesBackByANotification",
+                     {S::OpenPopup, S::MinimizeMain, S::RestoreByNotification},
+                     true,
+                     false},
         SequenceCase{"BoxWaitsBesideAPopup",
                      {S::OpenPopup, S::MinimizeMain, S::BoxArrives, S::RestoreMain},
                      true,
