@@ -63,24 +63,23 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
             if (answer === 'notify') new Notification('Rates moved');
           }, 200);
         </script>)");
-    site_.Handle(kAskLower, [this](const TestSite::Request&) {
-      TestSite::Response response;
-      response.contentType = "text/plain";
-      response.headers.emplace_back("Cache-Control", "no-store");
-      response.body = notificationWanted_.exchange(false) ? "notify" : "no";
-      return response;
-    });
-    site_.Handle(kAsk, [this](const TestSite::Request&) {
-      TestSite::Response response;
-      response.contentType = "text/plain";
-      response.headers.emplace_back("Cache-Control", "no-store");
-      response.body = boxWanted_.exchange(false) ? "alert" : "no";
-      return response;
-    });
+    Answer(kAskLower, notificationWanted_, "notify");
+    Answer(kAsk, boxWanted_, "alert");
     program_ = StartProgram();
     pid_ = program_.process->Pid();
     ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
     Pump(500ms);  // The page is drawn.
+  }
+
+  // The path answers "no" until the test wants it to answer yes, once.
+  void Answer(const std::string& path, std::atomic<bool>& wanted, const std::string& yes) {
+    site_.Handle(path, [&wanted, yes](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "text/plain";
+      response.headers.emplace_back("Cache-Control", "no-store");
+      response.body = wanted.exchange(false) ? yes : "no";
+      return response;
+    });
   }
 
   std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, kPopupTitle); }
