@@ -3,9 +3,18 @@
 # the openbox window manager and a private D-Bus session bus. Everything
 # started here is stopped again by its process id when the command ends.
 # The tray hosts are started by the tests that use them.
+#
+# Nothing is left in /tmp: the command and all it starts get a temporary
+# folder of their own (TMPDIR), the bus its socket there, and all of it
+# goes at the end, with the folders of the processes the tests kill. X
+# servers write their lock files to /tmp whatever TMPDIR says; those of
+# the X servers the tests start (XWayland) that ended without removing
+# them are removed too.
 set -euo pipefail
 
 workdir=$(mktemp -d -t zolvat-display-XXXXXX)
+mkdir "$workdir/tmp"
+touch "$workdir/started"
 pids=()
 cleanup() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
@@ -14,9 +23,25 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  remove_stale_x_locks
   rm -rf "$workdir"
 }
+# The lock files of X servers that started after us and are gone now, and
+# their sockets.
+remove_stale_x_locks() {
+  local lock pid number
+  for lock in /tmp/.X*-lock; do
+    [ -f "$lock" ] && [ "$lock" -nt "$workdir/started" ] || continue
+    pid=$(tr -d ' ' <"$lock" 2>/dev/null || true)
+    if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
+      number=${lock#/tmp/.X}
+      number=${number%-lock}
+      rm -f "$lock" "/tmp/.X11-unix/X$number"
+    fi
+  done
+}
 trap cleanup EXIT
+export TMPDIR="$workdir/tmp"
 
 # Xvfb picks a free display itself and writes its number to the pipe.
 exec {displayfd}<> <(:)
@@ -31,7 +56,8 @@ read -r -t 20 -u "$displayfd" display_number || {
 exec {displayfd}>&-
 export DISPLAY=":$display_number"
 
-dbus-daemon --session --nofork --nopidfile --print-address=1 >"$workdir/bus" 2>"$workdir/dbus.log" &
+dbus-daemon --session --nofork --nopidfile --address="unix:dir=$workdir" --print-address=1 \
+  >"$workdir/bus" 2>"$workdir/dbus.log" &
 pids+=($!)
 for _ in $(seq 100); do
   [ -s "$workdir/bus" ] && break

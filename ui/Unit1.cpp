@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/browser/session/WebSession.h"
 #include "platform/browser/view/PageCommands.h"
+#include "platform/form/TApplication.h"
 
 #include <gtkmm/cssprovider.h>
 
@@ -10,7 +11,7 @@ TForm1* Form1 = nullptr;
 
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                platform::WebSession& session)
-    : platform::TForm(object, builder, ClassName) {
+    : platform::TForm(object, builder, ClassName), downloads_(session.SessionDownloads()) {
   ApplyStyle();
   PlaceAt(Left, Top);
   // In the order of the window description.
@@ -27,7 +28,7 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   // The session outlives the window; the connection goes with the window.
   session.Notifications().signal_clicked().connect(
       sigc::mem_fun(*this, &TForm1::NotificationClick));
-  KeepDownloadsBeside(session.SessionDownloads());
+  TakeOtherWindowsAlong(session.SessionDownloads());
 }
 
 void TForm1::SizePopups() {
@@ -40,12 +41,22 @@ void TForm1::SizePopups() {
   }
 }
 
-void TForm1::KeepDownloadsBeside(platform::Downloads& downloads) {
+void TForm1::TakeOtherWindowsAlong(platform::Downloads& downloads) {
   downloads.KeepBeside(*this);
   // The window leaves for the tray by hiding and comes back by showing;
-  // the Downloads window goes and comes with it.
-  signal_hide().connect([&downloads] { downloads.TuckAway(); });
-  signal_show().connect([&downloads] { downloads.BringBack(); });
+  // the Downloads window and the pages' popups go and come with it.
+  signal_hide().connect([this, &downloads] {
+    downloads.TuckAway();
+    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+      pane->TuckAwayPopups();
+    }
+  });
+  signal_show().connect([this, &downloads] {
+    downloads.BringBack();
+    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+      pane->BringBackPopups();
+    }
+  });
 }
 
 std::vector<GType> TForm1::DescribedTypes() { return {platform::TTrayIcon::DescriptionType()}; }
@@ -75,6 +86,10 @@ void TForm1::FormCreate() {
   // request waits for the other.
   CppWebBrowser1->Navigate(HomeUrl);
   CppWebBrowser2->Navigate(LowerPaneUrl);
+}
+
+bool TForm1::FormCloseQuery() {
+  return downloads_.MayQuit(*this, [] { platform::Application->Terminate(); });
 }
 
 void TForm1::Image1Click() { CppWebBrowser1->GoBack(); }

@@ -39,6 +39,9 @@ class TForm1 : public platform::TForm {
   static std::vector<GType> DescribedTypes();
 
   void FormCreate() override;
+  // Closed while downloads run, the window asks first whether to cancel
+  // them; asked to end by a signal, the program ends without asking.
+  bool FormCloseQuery() override;
   void Image1Click();
   void Image2Click();
   void Image3Click();
@@ -65,13 +68,15 @@ class TForm1 : public platform::TForm {
   platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
   void ApplyStyle();
   void SizePopups();
-  void KeepDownloadsBeside(platform::Downloads& downloads);
+  void TakeOtherWindowsAlong(platform::Downloads& downloads);
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
   // The picture whose handler runs the command; nullptr for one that acts
   // on the focused pane instead.
   static void (TForm1::*PictureHandler(platform::PageCommand command))();
+
+  platform::Downloads& downloads_;
 };
 
 extern TForm1* Form1;

@@ -12,13 +12,21 @@ inline constexpr const char* kNoXWayland =
     "Install it (the package xwayland) or turn it on in the desktop's settings";
 
 inline constexpr const char* kDownloadsTitle = "Downloads";
+inline constexpr const char* kNoDownloads = "No downloads";
 inline constexpr const char* kDownloadStarting = "Starting";
 inline constexpr const char* kDownloadSavedTo = "Saved to ";
 inline constexpr const char* kDownloadFailed = "Failed: ";
 inline constexpr const char* kDownloadCancelled = "Cancelled";
 inline constexpr const char* kOpenFile = "Open";
 inline constexpr const char* kShowFolder = "Show in Folder";
+inline constexpr const char* kCannotOpen = "Cannot open ";
+inline constexpr const char* kCannotShowFolderOf = "Cannot show the folder of ";
 inline constexpr const char* kClearFinished = "Clear Finished";
+inline constexpr const char* kCancelDownloadsStart = "Cancel ";
+inline constexpr const char* kCancelDownloadsEnd = " downloads and quit?";
+inline constexpr const char* kCancelOneDownloadEnd = " download and quit?";
+inline constexpr const char* kQuit = "Quit";
+inline constexpr const char* kKeepDownloading = "Keep downloading";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kOk = "OK";
 

@@ -5,6 +5,9 @@
 #include "platform/base/UserTexts.h"
 #include "platform/glib/CallbackGuard.h"
 
+#include <gtkmm/icontheme.h>
+#include <gtkmm/window.h>
+
 #include <cstring>
 #include <memory>
 
@@ -104,9 +107,38 @@ GVariant* NotificationService::NotifyArguments(const Message& message, guint32 r
   g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
   g_variant_builder_add(&hints, "{sv}", "desktop-entry",
                         g_variant_new_string(sender_.applicationId.c_str()));
+  if (GVariant* image = IconPixels()) {
+    g_variant_builder_add(&hints, "{sv}", "image-data", image);
+  }
   return g_variant_new("(susssasa{sv}i)", sender_.name.c_str(), replacesId,
                        sender_.applicationId.c_str(), message.summary.c_str(), message.body.c_str(),
                        &actions, &hints, kServiceTimeout);
+}
+
+GVariant* NotificationService::IconPixels() const {
+  // The service finds the icon by its name in the icon theme, where an
+  // installed program's icon is. A build run where it was built has none
+  // there, and the notification would show an empty icon: it carries the
+  // pixels of the program's own icon, which the application gave every
+  // window, instead.
+  if (Gtk::IconTheme::get_default()->has_icon(sender_.applicationId)) {
+    return nullptr;
+  }
+  Glib::RefPtr<const Gdk::Pixbuf> largest;
+  for (const auto& icon : Gtk::Window::get_default_icon_list()) {
+    if (!largest || icon->get_width() > largest->get_width()) {
+      largest = icon;
+    }
+  }
+  if (!largest) {
+    return nullptr;
+  }
+  // A copy: the message may be written out on GDBus's own thread, later.
+  GVariant* pixels = g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, largest->get_pixels(),
+                                               largest->get_byte_length(), 1);
+  return g_variant_new("(iiibii@ay)", largest->get_width(), largest->get_height(),
+                       largest->get_rowstride(), largest->get_has_alpha(),
+                       largest->get_bits_per_sample(), largest->get_n_channels(), pixels);
 }
 
 void NotificationService::OnNotified(GObject* bus, GAsyncResult* result, gpointer data) {

@@ -51,6 +51,9 @@ class NotificationService {
 
   GDBusConnection* Bus();
   GVariant* NotifyArguments(const Message& message, guint32 replacesId) const;
+  // The "image-data" hint with the program's icon, where the icon theme
+  // does not have it; else nothing.
+  GVariant* IconPixels() const;
   static void OnNotified(GObject* bus, GAsyncResult* result, gpointer pending);
   static void OnSignal(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                        const gchar* signal, GVariant* parameters, gpointer self);

@@ -1,6 +1,5 @@
 #include "platform/downloads/DownloadRow.h"
 
-#include "platform/base/Exception.h"
 #include "platform/base/UserTexts.h"
 #include "platform/desktop/DefaultProgram.h"
 #include "platform/glib/GLibPtr.h"
@@ -9,9 +8,10 @@
 
 namespace platform {
 
-DownloadRow::DownloadRow(Download& download)
+DownloadRow::DownloadRow(Download& download, Report report)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
       download_(download),
+      report_(std::move(report)),
       cancel_(texts::kCancel),
       open_(texts::kOpenFile),
       folder_(texts::kShowFolder) {
@@ -25,25 +25,12 @@ DownloadRow::DownloadRow(Download& download)
 
 void DownloadRow::Layout() {
   set_border_width(8);
-  name_.set_halign(Gtk::ALIGN_START);
-  // A long name is cut in the middle, where it differs least from others;
-  // the whole of it is the tooltip.
-  name_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
-  name_.set_max_width_chars(1);
-  name_.set_hexpand(true);
-  name_.set_xalign(0);
+  ShowOnOneLine(name_);
   progress_.set_valign(Gtk::ALIGN_CENTER);
   progress_.set_show_text(true);
   bar_.pack_start(progress_, Gtk::PACK_EXPAND_WIDGET);
   bar_.pack_start(cancel_, Gtk::PACK_SHRINK);
-  // One line, like the name: wrapped text in a list that scrolls asks for
-  // the height it needs at its narrowest.
-  result_.set_halign(Gtk::ALIGN_START);
-  result_.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
-  result_.set_max_width_chars(1);
-  result_.set_hexpand(true);
-  result_.set_xalign(0);
-  result_.set_selectable(true);  // So that the saved file's path can be copied.
+  ShowOnOneLine(result_);
   saved_.pack_start(open_, Gtk::PACK_SHRINK);
   saved_.pack_start(folder_, Gtk::PACK_SHRINK);
   pack_start(name_, Gtk::PACK_SHRINK);
@@ -51,6 +38,21 @@ void DownloadRow::Layout() {
   pack_start(result_, Gtk::PACK_SHRINK);
   pack_start(saved_, Gtk::PACK_SHRINK);
   show_all_children();
+}
+
+void DownloadRow::ShowOnOneLine(Gtk::Label& label) {
+  // The label takes the row's width and is cut in the middle, where names
+  // differ least, only when its text is wider; the whole text is its
+  // tooltip. Wrapped instead, a label in a list that scrolls asks for the
+  // height it needs at its narrowest. Aligned to the start, it would get
+  // its natural width, which an ellipsized label gives as one character.
+  label.set_ellipsize(Pango::ELLIPSIZE_MIDDLE);
+  label.set_max_width_chars(1);
+  label.set_hexpand(true);
+  label.set_xalign(0);
+  // Not selectable: a selectable label takes the focus with a caret. The
+  // saved file's folder opens from its button.
+  label.set_selectable(false);
 }
 
 void DownloadRow::Update() {
@@ -94,14 +96,17 @@ std::string DownloadRow::ResultText() const {
 void DownloadRow::OpenSaved(bool folder) const {
   const std::filesystem::path saved = download_.Outcome();
   const std::filesystem::path target = folder ? saved.parent_path() : saved;
+  const std::string failed =
+      (folder ? texts::kCannotShowFolderOf : texts::kCannotOpen) + download_.Name() + ": ";
   const CharPtr uri(g_filename_to_uri(target.c_str(), nullptr, nullptr));
   if (!uri) {
-    throw Exception("Cannot open " + target.string() + ": not a path of this machine");
+    report_(failed + target.string() + " is not a path of this machine");
+    return;
   }
-  // Reported as a click's failure is: in the error box.
-  default_program::Open(uri.get(), [target](const std::string& why) {
-    throw Exception("Cannot open " + target.string() + ": " + why);
-  });
+  // Most often a failure is that the desktop has no application for files
+  // of its kind. The row may be cleared by then; the report stays.
+  default_program::Open(
+      uri.get(), [report = report_, failed](const std::string& why) { report(failed + why); });
 }
 
 }  // namespace platform

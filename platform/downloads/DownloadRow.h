@@ -7,6 +7,7 @@
 #include <gtkmm/label.h>
 #include <gtkmm/progressbar.h>
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -16,7 +17,10 @@ namespace platform {
 // the file and its folder, or why it did not arrive.
 class DownloadRow : public Gtk::Box {
  public:
-  explicit DownloadRow(Download& download);
+  // What could not be done, for the user to read.
+  using Report = std::function<void(const std::string& message)>;
+
+  DownloadRow(Download& download, Report report);
   DownloadRow(const DownloadRow&) = delete;
   DownloadRow& operator=(const DownloadRow&) = delete;
 
@@ -25,6 +29,7 @@ class DownloadRow : public Gtk::Box {
   Gtk::Button& OpenButton() { return open_; }
   Gtk::Button& FolderButton() { return folder_; }
   const Gtk::Label& NameLabel() const { return name_; }
+  const Gtk::Label& ResultLabel() const { return result_; }
   const Gtk::ProgressBar& Bar() const { return progress_; }
   std::string FileName() const { return name_.get_text(); }
   double Fraction() const { return progress_.get_fraction(); }
@@ -32,13 +37,15 @@ class DownloadRow : public Gtk::Box {
 
  private:
   void Layout();
+  static void ShowOnOneLine(Gtk::Label& label);
   void Update();
   std::string ResultText() const;
   // The saved file, or the folder it is in, in the desktop's default
-  // application for it.
+  // application for it; what fails is reported, naming the file.
   void OpenSaved(bool folder) const;
 
   Download& download_;
+  Report report_;
   Gtk::Label name_;
   Gtk::Box bar_{Gtk::ORIENTATION_HORIZONTAL, 6};
   Gtk::ProgressBar progress_;

@@ -1,5 +1,6 @@
 #include "platform/downloads/DownloadWindow.h"
 
+#include "platform/base/ErrorBox.h"
 #include "platform/base/UserTexts.h"
 
 #include <gdkmm/monitor.h>
@@ -44,10 +45,15 @@ Side BesideFrame(const Gdk::Rectangle& frame, const Gdk::Rectangle& area, int wi
 
 }  // namespace
 
-DownloadWindow::DownloadWindow() : clear_(texts::kClearFinished) {
+DownloadWindow::DownloadWindow(const Resources& stored)
+    : stored_(stored), empty_(texts::kNoDownloads), clear_(texts::kClearFinished) {
   set_title(texts::kDownloadsTitle);
   set_default_size(kWidth, kHeight);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
+  // Said where the rows go, so that a window cleared of them is not blank.
+  empty_.set_margin_top(kGap * 3);
+  empty_.get_style_context()->add_class("dim-label");
+  list_.pack_start(empty_, Gtk::PACK_SHRINK);
   scroller_.add(list_);
   actions_.set_border_width(6);
   actions_.pack_end(clear_, Gtk::PACK_SHRINK);
@@ -58,13 +64,26 @@ DownloadWindow::DownloadWindow() : clear_(texts::kClearFinished) {
 }
 
 void DownloadWindow::Add(Download& download) {
-  rows_.push_back(std::make_unique<DownloadRow>(download));
+  rows_.push_back(std::make_unique<DownloadRow>(
+      download, [this](const std::string& message) { ShowError(message); }));
   list_.pack_start(*rows_.back(), Gtk::PACK_SHRINK);
   rows_.back()->show();
+  empty_.hide();
 }
 
 void DownloadWindow::Remove(const Download& download) {
   std::erase_if(rows_, [&](const auto& row) { return &row->Shown() == &download; });
+  empty_.set_visible(rows_.empty());
+}
+
+void DownloadWindow::ShowError(const std::string& message) {
+  // Titled as the program's window is, with the program's name; over this
+  // window, whose button it answers.
+  const std::string title = main_ != nullptr ? main_->get_title() : get_title();
+  error_ = std::make_unique<ErrorBox>(stored_, title, message, false);
+  error_->set_transient_for(*this);
+  error_->signal_response().connect([this](int) { error_->hide(); });
+  error_->present();
 }
 
 void DownloadWindow::ShowQuietly() {
@@ -95,6 +114,8 @@ void DownloadWindow::BringBack() {
   wanted_ = false;
 }
 
+DownloadWindow::~DownloadWindow() { mainMapped_.disconnect(); }
+
 void DownloadWindow::Appear() {
   // GTK still counts a minimized window visible, and keeps its minimized
   // state through hide(): shown again without deiconify() first, it would
@@ -104,9 +125,20 @@ void DownloadWindow::Appear() {
     get_window()->raise();
     return;
   }
-  if (!placed_) {
-    PlaceBesideMain();
+  if (main_ != nullptr && !main_->get_mapped()) {
+    // Coming back from the tray with the main window, which is being shown:
+    // where it is, and so where this one goes, is known once it is mapped.
+    mainMapped_.disconnect();
+    mainMapped_ = main_->signal_map_event().connect([this](GdkEventAny*) {
+      mainMapped_.disconnect();
+      Appear();
+      return false;
+    });
+    return;
   }
+  // Placed each time it is shown: shown again after being hidden (closed,
+  // or in the tray), it would go wherever the window manager puts it.
+  PlaceBesideMain();
   set_focus_on_map(false);
   show();
 }
@@ -116,7 +148,6 @@ void DownloadWindow::PlaceBesideMain() {
   if (!mainWindow || !main_->get_mapped()) {
     return;  // Nothing to go beside: the window manager places it.
   }
-  placed_ = true;
   Gdk::Rectangle frame;
   mainWindow->get_frame_extents(frame);
   Gdk::Rectangle area;

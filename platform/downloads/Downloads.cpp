@@ -6,8 +6,8 @@
 
 namespace platform {
 
-Downloads::Downloads(WebKitWebContext* context, Acceptance accepts)
-    : accepts_(std::move(accepts)), handlers_(context) {
+Downloads::Downloads(WebKitWebContext* context, Acceptance accepts, const Resources& stored)
+    : accepts_(std::move(accepts)), window_(stored), handlers_(context) {
   handlers_.Connect("download-started", G_CALLBACK(&Downloads::OnStarted), this);
   window_.ClearButton().signal_clicked().connect(sigc::mem_fun(*this, &Downloads::ClearEnded));
 }
@@ -31,6 +31,22 @@ void Downloads::Add(WebKitDownload* download) {
     }
   });
   window_.ShowQuietly();
+}
+
+std::size_t Downloads::RunningCount() const {
+  return static_cast<std::size_t>(
+      std::count_if(downloads_.begin(), downloads_.end(),
+                    [](const auto& download) { return !download->HasEnded(); }));
+}
+
+bool Downloads::MayQuit(Gtk::Window& over, std::function<void()> quit) {
+  const std::size_t running = RunningCount();
+  if (running == 0) {
+    return true;
+  }
+  question_ = std::make_unique<QuitQuestion>(over, running, std::move(quit));
+  question_->present();
+  return false;
 }
 
 void Downloads::ClearEnded() {

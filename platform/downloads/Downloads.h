@@ -2,11 +2,13 @@
 
 #include "platform/downloads/Download.h"
 #include "platform/downloads/DownloadWindow.h"
+#include "platform/downloads/QuitQuestion.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <gtkmm/window.h>
 #include <webkit2/webkit2.h>
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -22,7 +24,8 @@ class Downloads {
   // cancelled before anything is written.
   using Acceptance = std::function<bool(const char* uri)>;
 
-  Downloads(WebKitWebContext* context, Acceptance accepts);
+  // stored: the program's stored files, which its window shows from.
+  Downloads(WebKitWebContext* context, Acceptance accepts, const Resources& stored);
   Downloads(const Downloads&) = delete;
   Downloads& operator=(const Downloads&) = delete;
 
@@ -31,6 +34,11 @@ class Downloads {
   // it goes into the tray and comes back with it.
   void KeepBeside(Gtk::Window& main) { window_.KeepBeside(main); }
   void TuckAway() { window_.TuckAway(); }
+  std::size_t RunningCount() const;
+  // Whether the program may quit at once: when no download runs. Else asks
+  // over the window whether to cancel them, and calls quit if the user
+  // says so.
+  bool MayQuit(Gtk::Window& over, std::function<void()> quit);
   void BringBack() { window_.BringBack(); }
 
  private:
@@ -42,6 +50,7 @@ class Downloads {
   Acceptance accepts_;
   std::vector<std::unique_ptr<Download>> downloads_;
   DownloadWindow window_;
+  std::unique_ptr<QuitQuestion> question_;
   SignalHandlers handlers_;
 };
 

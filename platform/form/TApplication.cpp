@@ -1,5 +1,6 @@
 #include "platform/form/TApplication.h"
 
+#include "platform/base/ErrorBox.h"
 #include "platform/base/UserTexts.h"
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
@@ -10,9 +11,7 @@
 #include <glibmm/fileutils.h>
 #include <glibmm/miscutils.h>
 #include <gtk/gtk.h>
-#include <gtkmm/icontheme.h>
 #include <gtkmm/main.h>
-#include <gtkmm/messagedialog.h>
 
 #include <cctype>
 #include <csignal>
@@ -22,11 +21,6 @@ namespace platform {
 TApplication* Application = nullptr;
 
 namespace {
-
-constexpr const char* kErrorIconName = "dialog-error";
-constexpr const char* kStoredErrorIcon = "icons/dialog-error-48.png";
-// Gtk::ICON_SIZE_DIALOG.
-constexpr int kErrorIconSize = 48;
 
 std::string ExecutableBaseName(const std::string& fallback) {
   const CharPtr path(g_file_read_link("/proc/self/exe", nullptr));
@@ -136,8 +130,10 @@ void TApplication::AdoptForm(std::unique_ptr<TForm> form) {
   TForm& created = *form;
   forms_.push_back(std::move(form));
   if (forms_.size() == 1) {
-    created.signal_delete_event().connect([this](GdkEventAny*) {
-      loop_->quit();
+    created.signal_delete_event().connect([this, &created](GdkEventAny*) {
+      if (created.FormCloseQuery()) {
+        Terminate();
+      }
       return true;  // The form stays ours to destroy, after the loop.
     });
   }
@@ -156,19 +152,7 @@ void TApplication::Run() {
   forms_.front()->hide();
 }
 
-std::string TApplication::WithFullStop(const std::string& message) {
-  if (message.empty()) {
-    return message;
-  }
-  const gchar* last = g_utf8_find_prev_char(message.c_str(), message.c_str() + message.size());
-  const gunichar character =
-      last != nullptr ? g_utf8_get_char_validated(last, -1) : static_cast<gunichar>(-1);
-  const bool valid =
-      character != static_cast<gunichar>(-1) && character != static_cast<gunichar>(-2);
-  const unsigned char lastByte = static_cast<unsigned char>(message.back());
-  const bool sortsAfterStop = valid ? character > U'.' : lastByte > '.';
-  return sortsAfterStop ? message + "." : message;
-}
+void TApplication::Terminate() { loop_->quit(); }
 
 std::string TApplication::MessageOfCurrentException() {
   try {
@@ -182,38 +166,8 @@ std::string TApplication::MessageOfCurrentException() {
   }
 }
 
-void TApplication::ShowErrorIcon(Gtk::Image& icon) const {
-  // GTK itself holds a small one for when there is no theme: too small
-  // for a box.
-  const Gtk::IconInfo themed =
-      Gtk::IconTheme::get_default()->lookup_icon(kErrorIconName, kErrorIconSize);
-  if (themed && (themed.get_base_size() == 0 || themed.get_base_size() >= kErrorIconSize)) {
-    icon.set_from_icon_name(kErrorIconName, Gtk::ICON_SIZE_DIALOG);
-    return;
-  }
-  // A desktop without an icon theme: the one stored with the program.
-  try {
-    icon.set(stored_.Load("error icon", kStoredErrorIcon,
-                          [](auto& path) { return Gdk::Pixbuf::create_from_resource(path); }));
-  } catch (const Exception&) {
-    // A damaged installation: the box is what says so; it goes without its icon.
-  }
-}
-
 void TApplication::ShowException(const std::string& message) {
-  Gtk::MessageDialog box(WithFullStop(message), false, Gtk::MESSAGE_ERROR, Gtk::BUTTONS_OK, true);
-  box.set_title(title_);
-  // GTK 3's message boxes no longer show an icon of their own. Put where
-  // GTK's own (deprecated) set_image() puts it, which would also take the
-  // box's error type away.
-  Gtk::Image icon;
-  ShowErrorIcon(icon);
-  if (auto* row = dynamic_cast<Gtk::Box*>(box.get_message_area()->get_parent())) {
-    row->pack_start(icon, Gtk::PACK_SHRINK);
-    row->reorder_child(icon, 0);
-    icon.set_valign(Gtk::ALIGN_START);
-    icon.show();
-  }
+  ErrorBox box(stored_, title_, message, true);
   // Over the main window when it is up, so that the box stays in front of it;
   // at start-up there is no window yet and the box stands alone.
   if (!forms_.empty() && forms_.front()->get_visible()) {

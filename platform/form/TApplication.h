@@ -6,7 +6,6 @@
 
 #include <glibmm/main.h>
 #include <gtkmm/builder.h>
-#include <gtkmm/image.h>
 
 #include <memory>
 #include <string>
@@ -55,9 +54,10 @@ class TApplication {
   // the process is asked to end (SIGTERM, SIGINT, SIGHUP), which closes it
   // the same way.
   void Run();
+  // Ends the event loop, as closing the main form does.
+  void Terminate();
 
-  // The standard error box: modal, error icon, OK, captioned with Title().
-  // The icon is the icon theme's, or the one stored with the program.
+  // The standard error box (ErrorBox), modal, captioned with Title().
   void ShowException(const std::string& message);
   // The error box for a failure in Initialize(): on the X display when it is
   // up, else on the Wayland display where there is one; with neither, none.
@@ -70,10 +70,6 @@ class TApplication {
 
   const Resources& Stored() const { return stored_; }
 
-  // The text shown for a message: a full stop is added unless the message
-  // already ends in "." or in a character that sorts before it.
-  static std::string WithFullStop(const std::string& message);
-
   // What an exception in flight says: Exception's and the standard
   // library's messages; nothing for an object of unknown type.
   static std::string MessageOfCurrentException();
@@ -85,7 +81,6 @@ class TApplication {
   // Opens the default display with that GDK backend alone.
   bool OpenDisplay(const char* backend);
   static void ReportHandlerException();
-  void ShowErrorIcon(Gtk::Image& icon) const;
   void WatchEndSignals();
   static gboolean OnEndSignal(gpointer self);
 

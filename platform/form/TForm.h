@@ -21,6 +21,10 @@ class TForm : public Gtk::Window {
 
   // Runs once after the form and all its controls exist, before it is shown.
   virtual void FormCreate() {}
+  // Asked when the user closes the main form: whether the program may end
+  // now. A form that asks the user first says no, and ends the program
+  // itself (TApplication::Terminate) if the user wants it to.
+  virtual bool FormCloseQuery() { return true; }
 
   const std::string& ClassName() const { return className_; }
 

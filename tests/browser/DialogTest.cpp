@@ -8,6 +8,7 @@
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
+#include "TitleBar.h"
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/base/UserTexts.h"
@@ -122,6 +123,32 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"PromptCancelled", Pane::Main, "prompt('Amount?', '7')", "",
                                  "Escape", "Amount?", "null"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct TitleCase {
+  const char* name;
+  Pane pane;
+  const char* script;
+};
+
+class DialogTitleTest : public PagesShown, public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(DialogTitleTest, AShortMessagesBoxIsWideEnoughForItsWholeTitle) {
+  const TitleCase& title = GetParam();
+  Evaluate(ViewOf(title.pane), std::string("setTimeout(() => ") + title.script + ", 10); 0", 5s);
+  platform::ScriptDialogBox* box = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntilSettled(*box));
+  EXPECT_GE(box->get_width(), OpenboxTitleWidth(*box)) << "the title bar cuts the title";
+  input_.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s));
+}
+
+INSTANTIATE_TEST_SUITE_P(Boxes, DialogTitleTest,
+                         ::testing::Values(TitleCase{"Alert", Pane::Main, "alert('A')"},
+                                           TitleCase{"Confirm", Pane::Lower, "confirm('B')"},
+                                           TitleCase{"Prompt", Pane::Main, "prompt('C')"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SignInCase {
   const char* name;

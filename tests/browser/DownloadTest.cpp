@@ -6,6 +6,7 @@
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
+#include "TitleBar.h"
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/downloads/DownloadFolder.h"
@@ -339,6 +340,84 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
   EXPECT_TRUE(fs::exists(downloads_ / "first.bin")) << "clearing a row removed its file";
 }
 
+struct RowTextCase {
+  const char* name;
+  std::string fileName;
+  // Whether the name fits the row whole.
+  bool nameFits;
+};
+
+class DownloadRowTextTest : public DownloadTest,
+                            public ::testing::WithParamInterface<RowTextCase> {};
+
+// How wide the label's whole text is, in its font.
+int TextWidth(const Gtk::Label& label) {
+  const auto layout = Pango::Layout::create(label.get_layout()->get_context());
+  layout->set_text(label.get_text());
+  int width = 0, height = 0;
+  layout->get_pixel_size(width, height);
+  return width;
+}
+
+TEST_P(DownloadRowTextTest, TheRowShowsTheNameAndTheResultInTheSpaceItHas) {
+  const RowTextCase& row = GetParam();
+  ServeFiles(*site_, {row.fileName});
+  StartDownload(site_->Url("/files/" + row.fileName));
+  const std::string result = "Saved to " + (downloads_ / row.fileName).string();
+  ASSERT_TRUE(WaitForStatus(0, result));
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
+  const platform::DownloadRow& shown = *Row(0);
+  for (const Gtk::Label* label : {&shown.NameLabel(), &shown.ResultLabel()}) {
+    SCOPED_TRACE(label->get_text());
+    EXPECT_TRUE(
+        WaitUntil([&] { return label->get_allocated_width() > Window()->get_width() / 2; }, 5s))
+        << "the label does not take the row's width";
+    EXPECT_TRUE(label->get_mapped());
+    // Cut only where the whole text is wider than the row gives it.
+    EXPECT_EQ(label->get_layout()->is_ellipsized(),
+              TextWidth(*label) > label->get_allocated_width())
+        << TextWidth(*label) << " pixels of text in " << label->get_allocated_width();
+  }
+  EXPECT_EQ(shown.NameLabel().get_layout()->is_ellipsized(), !row.nameFits);
+  EXPECT_EQ(shown.NameLabel().get_tooltip_text(), row.fileName);
+  EXPECT_EQ(shown.ResultLabel().get_tooltip_text(), result);
+  EXPECT_FALSE(Window()->EmptyNote().get_visible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DownloadRowTextTest,
+                         ::testing::Values(RowTextCase{"Short", "rates.bin", true},
+                                           RowTextCase{"Long", std::string(120, 'q') + ".bin",
+                                                       false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, AClickOnAResultLineLeavesNoCaretInIt) {
+  ServeFiles(*site_, {"rates.bin"});
+  StartDownload(site_->Url("/files/rates.bin"));
+  ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
+  const Gtk::Label& result = Row(0)->ResultLabel();
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(result.gobj()));
+  input_.Click(x, y);
+  Pump(300ms);
+  EXPECT_FALSE(result.has_focus()) << "the result line took the focus, with a caret";
+  EXPECT_FALSE(result.get_selectable());
+}
+
+TEST_F(DownloadTest, AListClearedOfEveryRowSaysThereAreNoDownloads) {
+  ServeFiles(*site_, {"first.bin", "second.bin"});
+  StartDownload(site_->Url("/files/first.bin"));
+  ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
+  StartDownload(site_->Url("/files/second.bin"));
+  ASSERT_TRUE(WaitForStatusStart(1, "Saved to "));
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
+  EXPECT_FALSE(Window()->EmptyNote().get_mapped());
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Window()->ClearButton().gobj()));
+  input_.Click(x, y);
+  ASSERT_TRUE(WaitUntil([&] { return Window()->Rows().empty(); }, 5s));
+  EXPECT_TRUE(WaitUntil([&] { return Window()->EmptyNote().get_mapped(); }, 5s));
+  EXPECT_EQ(Window()->EmptyNote().get_text(), "No downloads");
+}
+
 struct OpenCase {
   const char* name;
   bool folder;
@@ -391,6 +470,38 @@ TEST_P(DownloadOpenTest, AFinishedFileOpensInTheDefaultApplication) {
 INSTANTIATE_TEST_SUITE_P(Targets, DownloadOpenTest,
                          ::testing::Values(OpenCase{"TheFile", false}, OpenCase{"ItsFolder", true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DownloadTest, AFileThatCannotBeOpenedIsReportedOverTheDownloadsWindowByName) {
+  ServeFiles(*site_, {"rates.bin"});
+  StartDownload(site_->Url("/files/rates.bin"));
+  const fs::path saved = downloads_ / "rates.bin";
+  ASSERT_TRUE(WaitForStatus(0, "Saved to " + saved.string()));
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
+  fs::remove(saved);  // Moved away by the user meanwhile.
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Row(0)->OpenButton().gobj()));
+  input_.Click(x, y);
+  Gtk::MessageDialog* box = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = Window()->ErrorShown()) != nullptr && box->get_mapped(); }, 10s))
+      << "no error box";
+  ASSERT_TRUE(WaitUntilSettled(*box));
+  EXPECT_EQ(box->get_title(), kCaption);
+  EXPECT_GE(box->get_width(), OpenboxTitleWidth(*box)) << "the title bar cuts the title";
+  const std::string text = box->property_text().get_value();
+  EXPECT_TRUE(text.starts_with("Cannot open rates.bin: ")) << text;
+  EXPECT_NE(text.find("No such file"), std::string::npos) << text;
+  EXPECT_EQ(box->get_transient_for(), Window());
+  int boxX = 0, boxY = 0, downloadsX = 0, downloadsY = 0;
+  box->get_window()->get_origin(boxX, boxY);
+  Window()->get_window()->get_origin(downloadsX, downloadsY);
+  const int centreX = boxX + box->get_width() / 2;
+  EXPECT_TRUE(centreX > downloadsX && centreX < downloadsX + Window()->get_width())
+      << "not over the Downloads window";
+  const auto [okX, okY] =
+      ScreenCentreOf(GTK_WIDGET(box->get_widget_for_response(Gtk::RESPONSE_OK)->gobj()));
+  input_.Click(okX, okY);
+  EXPECT_TRUE(WaitUntil([&] { return !box->get_mapped(); }, 5s));
+}
 
 struct NameCase {
   const char* suggested;

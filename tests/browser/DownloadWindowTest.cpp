@@ -9,6 +9,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -34,6 +35,18 @@ struct SequenceCase {
 
 bool Overlap(const XWindows::Rect& a, const XWindows::Rect& b) {
   return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// Where the program puts the window: level with the main window's top and
+// a small gap from its right or left side, not where the window manager
+// would put it.
+bool Beside(const XWindows::Rect& window, const XWindows::Rect& main) {
+  constexpr int kNear = 24;
+  const int mainRight = main.x + main.width;
+  const bool right = window.x >= mainRight && window.x - mainRight <= kNear;
+  const bool left =
+      window.x + window.width <= main.x && main.x - (window.x + window.width) <= kNear;
+  return std::abs(window.y - main.y) <= kNear && (right || left);
 }
 
 class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterface<SequenceCase> {
@@ -67,15 +80,6 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
                       [](const auto& entry) { return entry.path().extension() == ".bin"; }));
   }
 
-  bool IsHidden(XWindow window) const {
-    const auto states = windows_.States(window);
-    return std::find(states.begin(), states.end(), "_NET_WM_STATE_HIDDEN") != states.end();
-  }
-
-  bool IsUp(XWindow window) const {
-    return IsListed(window) && windows_.IsMapped(window) && !IsHidden(window);
-  }
-
   void Run(Step step) {
     switch (step) {
       case Step::Download: {
@@ -89,14 +93,10 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
       case Step::MinimizeMain:
         ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program_.window));
         break;
-      case Step::RestoreMain: {
-        const auto icon = DockedIcon(pid_);
-        ASSERT_TRUE(icon.has_value());
-        const auto [x, y] = CentreOf(*icon);
-        input_.DoubleClick(x, y);
+      case Step::RestoreMain:
+        ASSERT_NO_FATAL_FAILURE(DoubleClickIcon(pid_, program_.window));
         ASSERT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
         break;
-      }
       case Step::CloseDownloads: {
         const auto downloads = Downloads();
         ASSERT_TRUE(downloads.has_value());
@@ -161,6 +161,19 @@ TEST_P(DownloadWindowTest, NoSequenceLosesTheDownloadsWindowOrTheMainWindow) {
   EXPECT_LE(frame.x + frame.width, screen.width);
   EXPECT_LE(frame.y + frame.height, screen.height);
   EXPECT_FALSE(Overlap(frame, main)) << "the Downloads window covers the main window";
+  EXPECT_TRUE(Beside(frame, main)) << "at " << frame.x << "," << frame.y << ", the main window at "
+                                   << main.x << "," << main.y << " " << main.width << " wide";
+  // What a screen reader reads of it: the file's name and where it went.
+  const std::string saved = "Saved to " + (home_.Path() / "Downloads" / "report.bin").string();
+  std::string text;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        text = reader_.WindowText(pid_, "Downloads").value_or("");
+        return text.find("report.bin") != std::string::npos &&
+               text.find(saved) != std::string::npos;
+      },
+      5s))
+      << text;
 }
 
 using S = Step;

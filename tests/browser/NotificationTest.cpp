@@ -8,6 +8,7 @@
 #include "FormFixture.h"
 #include "NotificationServer.h"
 #include "ProgramInfo.h"
+#include "TempFolder.h"
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
@@ -15,10 +16,12 @@
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
+#include <gtkmm/icontheme.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace testing_support {
 namespace {
@@ -221,6 +224,77 @@ INSTANTIATE_TEST_SUITE_P(Places, SitePlaceTest,
                          ::testing::Values(PlaceCase{"MainPane", Place::MainPane},
                                            PlaceCase{"LowerPane", Place::LowerPane},
                                            PlaceCase{"Popup", Place::Popup}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct IconCase {
+  const char* name;
+  // Whether the icon theme has the program's icon, as an installed
+  // program's; a build run where it was built has none there.
+  bool themeHasIcon;
+};
+
+// The icon of every window of the program: the one stored with it.
+Glib::RefPtr<Gdk::Pixbuf> ProgramIcon() {
+  const auto icons = Gtk::Window::get_default_icon_list();
+  return icons.empty() ? Glib::RefPtr<Gdk::Pixbuf>() : icons.front();
+}
+
+class NotificationIconTest : public NotificationTest,
+                             public ::testing::WithParamInterface<IconCase> {
+ protected:
+  // Puts the program's icon where the icon theme finds it, for this test.
+  void InstallIcon() {
+    const auto theme = Gtk::IconTheme::get_default();
+    searchPath_ = theme->get_search_path();
+    // Where an installed program's icon is, in the hicolor theme.
+    const auto folder = icons_.Path() / "hicolor" / "32x32" / "apps";
+    std::filesystem::create_directories(folder);
+    ProgramIcon()->save((folder / (std::string(program::AppId) + ".png")).string(), "png");
+    theme->append_search_path(icons_.Path().string());
+  }
+  void TearDown() override {
+    if (!searchPath_.empty()) {
+      Gtk::IconTheme::get_default()->set_search_path(searchPath_);
+    }
+    NotificationTest::TearDown();
+  }
+
+  TempFolder icons_;
+  std::vector<Glib::ustring> searchPath_;
+};
+
+TEST_P(NotificationIconTest, TheNotificationCarriesTheIconsPixelsWhereTheThemeHasNone) {
+  const IconCase& icon = GetParam();
+  ASSERT_TRUE(ProgramIcon());
+  if (icon.themeHasIcon) {
+    InstallIcon();
+  }
+  ASSERT_EQ(Gtk::IconTheme::get_default()->has_icon(program::AppId), icon.themeHasIcon);
+  Run(MainView(), "notify('Order filled', {body: '0.5 BTC at 41000'})");
+  const auto shown = server_->WaitForShowing("Order filled", 10s);
+  ASSERT_TRUE(shown.has_value()) << "nothing reached the desktop";
+  EXPECT_EQ(shown->appIcon, program::AppId);
+  if (icon.themeHasIcon) {
+    EXPECT_FALSE(shown->image.has_value()) << "pixels sent where the theme has the icon";
+    return;
+  }
+  ASSERT_TRUE(shown->image.has_value()) << "the desktop would show an empty icon";
+  const auto& image = *shown->image;
+  const auto program = ProgramIcon();
+  EXPECT_EQ(image.width, program->get_width());
+  EXPECT_EQ(image.height, program->get_height());
+  EXPECT_EQ(image.rowstride, program->get_rowstride());
+  EXPECT_EQ(image.hasAlpha, program->get_has_alpha());
+  EXPECT_EQ(image.bitsPerSample, 8);
+  EXPECT_EQ(image.channels, program->get_n_channels());
+  EXPECT_EQ(image.data, std::string(reinterpret_cast<const char*>(program->get_pixels()),
+                                    program->get_byte_length()))
+      << "not the icon's pixels";
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, NotificationIconTest,
+                         ::testing::Values(IconCase{"NotInstalled", false},
+                                           IconCase{"Installed", true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class FrameTest : public NotificationTest, public ::testing::WithParamInterface<FrameCase> {};

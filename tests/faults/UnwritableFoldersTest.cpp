@@ -1,5 +1,6 @@
 // The program's session folders cannot be written: it starts and browses all
 // the same, with a session in memory, and says so once.
+#include "KernelFeatures.h"
 #include "ProgramFixture.h"
 
 #include <fstream>
@@ -82,6 +83,10 @@ class UnwritableFoldersTest : public ProgramFixture,
 
 TEST_P(UnwritableFoldersTest, TheProgramBrowsesAndSaysOnceThatTheSessionIsNotKept) {
   const FolderCase& folders = GetParam();
+  const bool mounts = folders.data == Block::ReadOnly || folders.cache == Block::ReadOnly;
+  if (const auto refused = UserNamespacesRefused(); mounts && refused.has_value()) {
+    GTEST_SKIP() << "The read-only mount is made in a user namespace, and " << *refused;
+  }
   TestSite site;
   ExchangePages::ServeOn(site);
   const std::map<std::string, std::string> environment = {

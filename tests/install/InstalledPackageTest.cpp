@@ -94,7 +94,8 @@ class InstalledPackageTest : public ProgramFixture {
   static bool IsRoot() { return geteuid() == 0; }
 
   static void SetUpTestSuite() {
-    if (IsRoot()) {
+    installedBefore_ = InstalledVersion();
+    if (IsRoot() && installedBefore_.empty()) {
       // --reinstall: a package of the same version left by an earlier run
       // would otherwise be kept as it is.
       installation_ = RunToEnd({"apt-get", "install", "-y", "-q", "--reinstall", "-o",
@@ -103,7 +104,7 @@ class InstalledPackageTest : public ProgramFixture {
   }
 
   static void TearDownTestSuite() {
-    if (IsRoot()) {
+    if (installation_.has_value()) {
       const auto removal =
           RunToEnd({"apt-get", "purge", "-y", "-q", "-o", "DPkg::Lock::Timeout=120", kPackageName});
       if (!removal.succeeded) {
@@ -117,12 +118,30 @@ class InstalledPackageTest : public ProgramFixture {
       GTEST_SKIP() << "Installing the package needs root (apt-get); run the tests as root to "
                       "include this one";
     }
+    if (!installedBefore_.empty()) {
+      GTEST_SKIP() << kPackageName << " " << installedBefore_
+                   << " is installed on this machine: the test would replace it with the "
+                      "package it built and then remove it. Remove it (apt-get remove "
+                   << kPackageName << ") to include this test";
+    }
     ASSERT_TRUE(installation_->succeeded)
         << "apt-get cannot install " << ZOLVAT_PACKAGE_FILE << ":\n"
         << installation_->output;
   }
 
+  // The version of the package that was installed before the tests ran,
+  // if one was: the user's, which the tests leave as it is.
+  static std::string InstalledVersion() {
+    const auto query = RunToEnd(
+        {"dpkg-query", "--showformat=${db:Status-Status} ${Version}", "--show", kPackageName});
+    const std::string installed = "installed ";
+    return query.succeeded && query.output.starts_with(installed)
+               ? query.output.substr(installed.size())
+               : "";
+  }
+
   static inline std::optional<Outcome> installation_;
+  static inline std::string installedBefore_;
 };
 
 TEST_F(InstalledPackageTest, TheLauncherEntryStartsTheInstalledProgramWhoseWindowItNames) {

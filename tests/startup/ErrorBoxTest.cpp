@@ -2,6 +2,7 @@
 // end the program.
 #include "FormFixture.h"
 #include "Wait.h"
+#include "platform/base/ErrorBox.h"
 
 #include "TempFolder.h"
 
@@ -123,7 +124,7 @@ TEST(FullStopTest, AFullStopIsAddedWhenTheLastCharacterSortsAfterIt) {
       {"Kurs €", "Kurs €."},
   };
   for (const auto& [message, shown] : cases) {
-    EXPECT_EQ(platform::TApplication::WithFullStop(message), shown) << '"' << message << '"';
+    EXPECT_EQ(platform::ErrorBox::WithFullStop(message), shown) << '"' << message << '"';
   }
 }
 

@@ -9,6 +9,7 @@
 // root made by debootstrap is entered, and a user namespace that may make
 // no more of them. A refusing bwrap of ours first on PATH would prove
 // nothing: the engine runs bubblewrap by its full path.
+#include "KernelFeatures.h"
 #include "Processes.h"
 #include "ProgramFixture.h"
 
@@ -31,6 +32,8 @@ struct RefusalCase {
   const char* mode;
   bool chroot;
   Outcome outcome;
+  // Whether the script makes a user namespace to refuse them in.
+  bool makesUserNamespace = false;
 };
 
 // For the name of a failing case.
@@ -97,6 +100,10 @@ class SandboxRefusedTest : public ProgramFixture,
 
 TEST_P(SandboxRefusedTest, TheProgramStartsWhereTheSandboxCanAndElseSaysWhyItCannot) {
   const RefusalCase& refusal = GetParam();
+  if (const auto refused = UserNamespacesRefused();
+      refusal.makesUserNamespace && refused.has_value()) {
+    GTEST_SKIP() << "The case is played in a user namespace, and " << *refused;
+  }
   if (refusal.outcome == Outcome::ErrorBox) {
     ExpectTheErrorBoxAndStatusOne(refusal);
   } else {
@@ -111,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(Refusals, SandboxRefusedTest,
                              // Root's bubblewrap needs no user namespace where "/" is a mount.
                              RefusalCase{"MountedChroot", "mounted-chroot", true, Outcome::Starts},
                              RefusalCase{"NoUserNamespaces", "no-user-namespaces", false,
-                                         Outcome::Starts}),
+                                         Outcome::Starts, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/browser/dialogs/AuthenticationBox.h"
 
 #include "platform/base/UserTexts.h"
+#include "platform/base/WholeTitle.h"
 #include "platform/glib/CallbackGuard.h"
 
 #include <memory>
@@ -24,6 +25,7 @@ AuthenticationBox::AuthenticationBox(Gtk::Window& parent, WebKitAuthenticationRe
   add_button(texts::kSignIn, Gtk::RESPONSE_OK);
   set_default_response(Gtk::RESPONSE_OK);
   set_resizable(false);
+  WholeTitle::Fit(*this);
   Layout(retriedUser);
 }
 

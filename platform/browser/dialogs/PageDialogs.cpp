@@ -38,13 +38,15 @@ bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
     return false;
   }
   // A page waits on its dialog, so an earlier box is answered by now.
+  scriptShown_.reset();
   script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany());
   script_->signal_response().connect([this](int) {
     if (script_ != nullptr && script_->StopsPageDialogs()) {
       stopped_ = true;
     }
   });
-  script_->present();
+  scriptShown_ =
+      std::make_unique<BoxWithWindow>(*parent, *script_, [this] { return !script_->IsAnswered(); });
   return true;
 }
 
@@ -68,8 +70,10 @@ bool PageDialogs::ShowAuthentication(WebKitAuthenticationRequest* request) {
       authentication_ != nullptr && webkit_authentication_request_is_retry(request)
           ? authentication_->UserName()
           : "";
+  authenticationShown_.reset();
   authentication_ = std::make_unique<AuthenticationBox>(*parent, request, user);
-  authentication_->present();
+  authenticationShown_ = std::make_unique<BoxWithWindow>(
+      *parent, *authentication_, [this] { return !authentication_->IsAnswered(); });
   return true;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/dialogs/AuthenticationBox.h"
+#include "platform/browser/dialogs/BoxWithWindow.h"
 #include "platform/browser/dialogs/ScriptDialogBox.h"
 #include "platform/glib/SignalHandlers.h"
 
@@ -49,6 +50,9 @@ class PageDialogs {
   SignalHandlers handlers_;
   std::unique_ptr<ScriptDialogBox> script_;
   std::unique_ptr<AuthenticationBox> authentication_;
+  // After the boxes they keep with their windows, so as to go first.
+  std::unique_ptr<BoxWithWindow> scriptShown_;
+  std::unique_ptr<BoxWithWindow> authenticationShown_;
   std::deque<Clock::time_point> recent_;
   bool stopped_ = false;
 };

@@ -1,6 +1,7 @@
 #include "platform/browser/dialogs/ScriptDialogBox.h"
 
 #include "platform/base/UserTexts.h"
+#include "platform/base/WholeTitle.h"
 
 namespace platform {
 
@@ -11,6 +12,7 @@ ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog
       group_(*this),
       stop_(texts::kStopPageDialogs) {
   set_title(texts::kPageDialogTitle);
+  WholeTitle::Fit(*this);
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
     const char* text = webkit_script_dialog_get_message(dialog);

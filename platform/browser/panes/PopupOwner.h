@@ -22,6 +22,12 @@ class PopupOwner final : public PopupOpener, public sigc::trackable {
 
   WebKitWebView* Open(WebKitWebView* opener) override;
 
+  // The program's window went into the tray, or came back from it: the
+  // popups on the screen go and come with it; one whose page is ready
+  // meanwhile is shown once the window is back.
+  void TuckAway();
+  void BringBack();
+
   // The size of a popup whose page asks for none.
   void SetDefaultSize(int width, int height) { defaultSize_ = {0, 0, width, height}; }
 
@@ -33,6 +39,7 @@ class PopupOwner final : public PopupOpener, public sigc::trackable {
   ViewServices services_;
   Gdk::Rectangle defaultSize_{0, 0, 800, 600};
   std::vector<std::unique_ptr<PopupWindow>> windows_;
+  bool tucked_ = false;
 };
 
 }  // namespace platform

@@ -140,7 +140,31 @@ void PopupWindow::ShowPage() {
   }
   shown_ = true;
   Place();
+  if (away_) {
+    tucked_ = true;  // Ready while the program is in the tray: shown when it is back.
+    return;
+  }
   present();
+}
+
+void PopupWindow::TuckAway() {
+  away_ = true;
+  if (get_visible()) {
+    tucked_ = true;
+    hide();
+  }
+}
+
+void PopupWindow::BringBack() {
+  away_ = false;
+  if (!tucked_ || endedAsDownload_) {
+    return;
+  }
+  tucked_ = false;
+  // GTK keeps a minimized window's state through hide(): shown without
+  // deiconify() first, it would be mapped minimized.
+  deiconify();
+  show();
 }
 
 Gdk::Rectangle PopupWindow::Size() const {

@@ -35,6 +35,11 @@ class PopupWindow : public Gtk::Window {
   // It is closed, and hidden: whoever owns it may destroy it once the event
   // that closed it is over (the engine and the toolkit are still inside it).
   sigc::signal<void()>& signal_closed() { return closed_; }
+  // The program's window goes into the tray: the popup goes too, if it is
+  // on the screen, and one whose page becomes ready waits; BringBack()
+  // shows them as the program's window comes back.
+  void TuckAway();
+  void BringBack();
 
  protected:
   bool on_delete_event(GdkEventAny* event) override;
@@ -83,6 +88,10 @@ class PopupWindow : public Gtk::Window {
   bool endedAsDownload_ = false;
   bool downloadStarted_ = false;
   sigc::signal<void()> closed_;
+  // The program's window is in the tray; and whether this one is to come
+  // back with it.
+  bool away_ = false;
+  bool tucked_ = false;
 };
 
 }  // namespace platform

@@ -64,6 +64,10 @@ void TCppWebBrowser::Navigate(const std::string& address) {
 
 void TCppWebBrowser::SetPopupSize(int width, int height) { popups_->SetDefaultSize(width, height); }
 
+void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
+
+void TCppWebBrowser::BringBackPopups() { popups_->BringBack(); }
+
 void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
 
 void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }

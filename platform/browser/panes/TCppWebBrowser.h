@@ -37,6 +37,10 @@ class TCppWebBrowser : public Gtk::Box {
   bool HasFocus() const;
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height);
+  // The program's window went into the tray, or came back: the popups of
+  // its pages go and come with it.
+  void TuckAwayPopups();
+  void BringBackPopups();
 
   WebKitWebView* View() const { return view_.get(); }
 

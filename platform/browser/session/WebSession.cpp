@@ -48,7 +48,8 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.
   downloads_ = std::make_unique<Downloads>(
-      context_.get(), [this](const char* uri) { return uri != nullptr && site_.Contains(uri); });
+      context_.get(), [this](const char* uri) { return uri != nullptr && site_.Contains(uri); },
+      stored);
   notifications_ = std::make_unique<SiteNotifications>(
       context_.get(), site_, NotificationService::Sender{programName, applicationId});
 }

@@ -152,7 +152,16 @@ std::optional<std::vector<std::string>> ScreenReader::Documents(int pid,
 }
 
 std::optional<std::string> ScreenReader::AlertText(int pid) const {
-  Accessible window(Window(pid, "", "alert"));
+  return WindowText(pid, "", "alert");
+}
+
+std::optional<std::string> ScreenReader::WindowText(int pid, const std::string& title) const {
+  return WindowText(pid, title, "");
+}
+
+std::optional<std::string> ScreenReader::WindowText(int pid, const std::string& title,
+                                                    const std::string& role) const {
+  Accessible window(Window(pid, title, role));
   if (!window) {
     return std::nullopt;
   }
@@ -176,6 +185,28 @@ bool ScreenReader::PressAlertButton(int pid, const std::string& name) const {
   const bool pressed = atspi_action_do_action(action.get(), 0, &error) != FALSE;
   Take(nullptr, error);
   return pressed;
+}
+
+std::optional<std::pair<int, int>> ScreenReader::AlertButtonCentre(int pid,
+                                                                   const std::string& name) const {
+  Accessible window(Window(pid, "", "alert"));
+  Accessible button = window ? Find(window.get(), "push button", name, 0) : Accessible();
+  const platform::GObjectPtr<AtspiComponent> component(
+      button ? atspi_accessible_get_component_iface(button.get()) : nullptr);
+  if (!component) {
+    return std::nullopt;
+  }
+  GError* error = nullptr;
+  AtspiRect* extents =
+      atspi_component_get_extents(component.get(), ATSPI_COORD_TYPE_SCREEN, &error);
+  Take(nullptr, error);
+  if (extents == nullptr) {
+    return std::nullopt;
+  }
+  const std::pair<int, int> centre{extents->x + extents->width / 2,
+                                   extents->y + extents->height / 2};
+  g_free(extents);
+  return centre;
 }
 
 std::vector<std::string> ScreenReader::WindowTitles(int pid) const {

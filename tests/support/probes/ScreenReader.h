@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 typedef struct _AtspiAccessible AtspiAccessible;
@@ -28,12 +29,20 @@ class ScreenReader {
   // Presses the button with that name in the process's alert, as a screen
   // reader's user does, on any display; returns whether it was pressed.
   bool PressAlertButton(int pid, const std::string& name) const;
+  // All text of the process's window with that title, as AlertText reads
+  // a box's.
+  std::optional<std::string> WindowText(int pid, const std::string& title) const;
+  // The middle of the button with that name in the process's alert, in
+  // root coordinates, for a real click to reach it.
+  std::optional<std::pair<int, int>> AlertButtonCentre(int pid, const std::string& name) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 
  private:
   // A new reference to the process's first window that matches.
   AtspiAccessible* Window(int pid, const std::string& title, const std::string& role) const;
+  std::optional<std::string> WindowText(int pid, const std::string& title,
+                                        const std::string& role) const;
 };
 
 }  // namespace testing_support

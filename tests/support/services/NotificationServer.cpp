@@ -108,6 +108,24 @@ void NotificationServer::OnMethodCall(GDBusConnection*, const gchar*, const gcha
   }
 }
 
+namespace {
+
+NotificationServer::Notification::Image ImageOf(GVariant* value) {
+  NotificationServer::Notification::Image image;
+  gboolean alpha = FALSE;
+  GVariant* pixels = nullptr;
+  g_variant_get(value, "(iiibii@ay)", &image.width, &image.height, &image.rowstride, &alpha,
+                &image.bitsPerSample, &image.channels, &pixels);
+  const platform::VariantPtr owned(pixels);
+  image.hasAlpha = alpha != FALSE;
+  gsize size = 0;
+  const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(pixels, &size, 1));
+  image.data.assign(bytes, size);
+  return image;
+}
+
+}  // namespace
+
 guint32 NotificationServer::Notify(GVariant* parameters) {
   Notification notification;
   const gchar *appName = nullptr, *appIcon = nullptr, *summary = nullptr, *body = nullptr;
@@ -132,6 +150,10 @@ guint32 NotificationServer::Notify(GVariant* parameters) {
     const platform::VariantPtr owned(value);
     if (g_variant_is_of_type(value, G_VARIANT_TYPE_STRING)) {
       notification.hints[key] = g_variant_get_string(value, nullptr);
+    }
+    if (std::string(key) == "image-data" &&
+        g_variant_is_of_type(value, G_VARIANT_TYPE("(iiibiiay)"))) {
+      notification.image = ImageOf(value);
     }
   }
   // As the protocol has it: an id still shown is replaced in place, else

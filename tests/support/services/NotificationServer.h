@@ -28,6 +28,14 @@ class NotificationServer {
     std::vector<std::string> actions;
     // The hints that are strings.
     std::map<std::string, std::string> hints;
+    // The "image-data" hint: the icon's pixels.
+    struct Image {
+      int width = 0, height = 0, rowstride = 0;
+      bool hasAlpha = false;
+      int bitsPerSample = 0, channels = 0;
+      std::string data;
+    };
+    std::optional<Image> image;
   };
 
   // Returns once the service's name is its own; throws when it is not.
