@@ -1,6 +1,9 @@
 #include "platform/browser/PageShortcuts.h"
 
+#include "platform/glib/GLibPtr.h"
+
 #include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <iterator>
@@ -46,6 +49,13 @@ std::optional<PageCommand> PageShortcuts::CommandOf(const GdkEventKey* event) {
     return std::nullopt;
   }
   return shortcut->command;
+}
+
+std::string PageShortcuts::KeyOf(PageCommand command) {
+  const auto shortcut = std::find_if(std::begin(kShortcuts), std::end(kShortcuts),
+                                     [&](auto& s) { return s.command == command; });
+  const CharPtr label(gtk_accelerator_get_label(shortcut->key, shortcut->modifiers));
+  return label ? label.get() : "";
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 #include <gdk/gdk.h>
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -16,6 +17,8 @@ class PageShortcuts {
  public:
   // Nothing for a key that is no shortcut.
   static std::optional<PageCommand> CommandOf(const GdkEventKey* event);
+  // The first key of the command as the desktop writes keys ("Alt+Left").
+  static std::string KeyOf(PageCommand command);
 };
 
 }  // namespace platform

@@ -28,7 +28,7 @@ class TForm : public Gtk::Window {
   // A control the description declares as its own C++ class.
   template <typename Control, typename... Args>
   Control* DerivedControl(const char* name, Args&&... args) {
-    ExpectClass(name, Control::get_base_type());
+    ExpectClass(name, DescribedTypeOf<Control>());
     Control* control = nullptr;
     builder_->get_widget_derived(name, control, std::forward<Args>(args)...);
     if (control == nullptr) {
@@ -47,6 +47,17 @@ class TForm : public Gtk::Window {
       throw MissingObject(name);
     }
     return std::make_unique<Component>(*this, object, name);
+  }
+
+  // The class the description must give a control: a class of the
+  // control's own where it has one, else the toolkit's it wraps.
+  template <typename Control>
+  static GType DescribedTypeOf() {
+    if constexpr (requires { Control::DescribedType(); }) {
+      return Control::DescribedType();
+    } else {
+      return Control::get_base_type();
+    }
   }
 
   // Keeps the window at this outer position on the screen.

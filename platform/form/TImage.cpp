@@ -2,11 +2,14 @@
 
 #include "platform/form/Exception.h"
 #include "platform/form/TJPEGImage.h"
+#include "platform/glib/CallbackGuard.h"
+
+#include <atk/atk.h>
 
 namespace platform {
 
 TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
-    : Gtk::EventBox(object), picture_(dynamic_cast<Gtk::Image*>(get_child())) {
+    : Gtk::EventBox(object), picture_(dynamic_cast<Gtk::Image*>(get_child())), handlers_(object) {
   if (picture_ == nullptr) {
     throw Exception("The picture control \"" +
                     std::string(gtk_buildable_get_name(GTK_BUILDABLE(object))) +
@@ -16,6 +19,16 @@ TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   signal_button_press_event().connect(sigc::mem_fun(*this, &TImage::OnPress), false);
   signal_button_release_event().connect(sigc::mem_fun(*this, &TImage::OnRelease), false);
+  handlers_.Connect(PictureAccessibility::kClickSignal, G_CALLBACK(&TImage::OnAccessibleClick),
+                    this);
+}
+
+void TImage::DescribeKey(const std::string& key) {
+  atk_object_set_description(get_accessible()->gobj(), key.c_str());
+}
+
+void TImage::OnAccessibleClick(GtkWidget*, gpointer self) {
+  Guarded([&] { static_cast<TImage*>(self)->click_.emit(); });
 }
 
 void TImage::LoadPicture(const Resources& stored, const std::string& name) {

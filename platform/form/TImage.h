@@ -1,6 +1,8 @@
 #pragma once
 
+#include "platform/form/PictureAccessibility.h"
 #include "platform/form/Resources.h"
+#include "platform/glib/SignalHandlers.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/eventbox.h>
@@ -13,12 +15,19 @@ namespace platform {
 
 // A picture that reports clicks and nothing else: no pressed, hover or focus
 // look, no keyboard focus. A click is a left-button press and release over
-// the picture; the second press of a double-click is not a click.
+// the picture, the second press of a double-click not counted, or a screen
+// reader's "click" action.
 class TImage : public Gtk::EventBox {
  public:
   TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder);
   TImage(const TImage&) = delete;
   TImage& operator=(const TImage&) = delete;
+
+  // The class a window description declares a picture as.
+  static GType DescribedType() { return PictureAccessibility::ControlType(); }
+
+  // Tells a screen reader the key that does what a click does.
+  void DescribeKey(const std::string& key);
 
   // Decodes the stored JPEG picture of that name and shows it.
   void LoadPicture(const Resources& stored, const std::string& name);
@@ -29,10 +38,12 @@ class TImage : public Gtk::EventBox {
   bool OnPress(GdkEventButton* event);
   bool OnRelease(GdkEventButton* event);
   bool IsInside(const GdkEventButton* event) const;
+  static void OnAccessibleClick(GtkWidget* widget, gpointer self);
 
   Gtk::Image* picture_ = nullptr;
   bool armed_ = false;
   sigc::signal<void()> click_;
+  SignalHandlers handlers_;
 };
 
 }  // namespace platform

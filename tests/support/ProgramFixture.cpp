@@ -126,6 +126,20 @@ void ProgramFixture::Click(Picture picture) {
   input_.Click(x, y);
 }
 
+void ProgramFixture::PressPicture(Picture picture, Press how) {
+  if (how == Press::Click) {
+    Click(picture);
+    return;
+  }
+  EXPECT_TRUE(reader_.PressButton(Pid(), kCaption, AccessibleNameOf(picture), "click"))
+      << "a screen reader cannot press " << AccessibleNameOf(picture);
+}
+
+std::string ProgramFixture::AccessibleNameOf(Picture picture) {
+  constexpr const char* kNames[] = {"Back", "Forward", "Home", "Refresh"};
+  return kNames[static_cast<int>(picture)];
+}
+
 ProgramFixture::Clock::time_point ProgramFixture::TimedClick(Picture picture) {
   const auto [x, y] = CentreOf(picture);
   input_.MoveTo(x, y);
@@ -168,10 +182,11 @@ bool ProgramFixture::WaitForShown(const TestSite& site, const std::string& page,
   return WaitWhileRunning([&] { return ExchangePages::ShownCount(site, page) > before; }, 10s);
 }
 
-void ProgramFixture::ExpectAllFourPicturesWork(const TestSite& site, const std::string& when) {
+void ProgramFixture::ExpectAllFourPicturesWork(const TestSite& site, const std::string& when,
+                                               Press how) {
   const auto started = Clock::now();
   const int home = ExchangePages::ShownCount(site, "home");
-  Click(Picture::Home);
+  PressPicture(Picture::Home, how);
   ASSERT_TRUE(WaitForShown(site, "home", home)) << "Home did not load the exchange page";
   const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
   std::cout << when << ", Home showed the exchange page in " << took.count() << " ms\n";
@@ -181,14 +196,14 @@ void ProgramFixture::ExpectAllFourPicturesWork(const TestSite& site, const std::
   ClickMainPane();
   ASSERT_TRUE(WaitForShown(site, "rates", rates)) << "the link in the page was not followed";
   Pump(300ms);
-  Click(Picture::Back);
+  PressPicture(Picture::Back, how);
   EXPECT_TRUE(WaitForShown(site, "home", home + 1)) << "Back did nothing";
   rates = ExchangePages::ShownCount(site, "rates");
-  Click(Picture::Forward);
+  PressPicture(Picture::Forward, how);
   EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Forward did nothing";
   rates = ExchangePages::ShownCount(site, "rates");
   const int asked = site.CountOf(ExchangePages::kRates);
-  Click(Picture::Refresh);
+  PressPicture(Picture::Refresh, how);
   EXPECT_TRUE(WaitForShown(site, "rates", rates)) << "Refresh did nothing";
   EXPECT_GT(site.CountOf(ExchangePages::kRates), asked) << "Refresh did not ask the service";
   EXPECT_TRUE(WaitForPaneText(Pane::Main, ExchangePages::kRatesText, 5s));

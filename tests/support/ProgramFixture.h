@@ -103,6 +103,12 @@ class ProgramFixture : public ::testing::Test {
   std::pair<int, int> At(int x, int y) const;
   std::pair<int, int> CentreOf(Picture picture) const;
   void Click(Picture picture);
+  // How a user presses a picture: a click through the X server, or the
+  // picture's "click" action through a screen reader.
+  enum class Press { Click, ScreenReader };
+  void PressPicture(Picture picture, Press how);
+  // The name a screen reader knows the picture by.
+  static std::string AccessibleNameOf(Picture picture);
   // A click; the time returned is that of sending its release.
   Clock::time_point TimedClick(Picture picture);
   // A click in the middle of the main pane: on its page's one big link.
@@ -123,7 +129,8 @@ class ProgramFixture : public ::testing::Test {
   [[nodiscard]] bool WaitForShown(const TestSite& site, const std::string& page, int before) const;
   // Home, a link in the page, Back, Forward and Refresh each show the page
   // they should in the main pane; prints how long Home took, after `when`.
-  void ExpectAllFourPicturesWork(const TestSite& site, const std::string& when);
+  void ExpectAllFourPicturesWork(const TestSite& site, const std::string& when,
+                                 Press how = Press::Click);
 
   // No window of the program is on the screen but its main window: no box
   // of its own, no window of the engine's.
