@@ -4,12 +4,14 @@
 #include "platform/form/Resources.h"
 #include "platform/glib/SignalHandlers.h"
 
+#include <gdkmm/pixbuf.h>
 #include <gtkmm/builder.h>
 #include <gtkmm/eventbox.h>
 #include <gtkmm/image.h>
 #include <sigc++/signal.h>
 
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -29,7 +31,9 @@ class TImage : public Gtk::EventBox {
   // Tells a screen reader the key that does what a click does.
   void DescribeKey(const std::string& key);
 
-  // Decodes the stored JPEG picture of that name and shows it.
+  // Decodes the stored JPEG picture of that name, and the ones drawn for
+  // screens of larger scales, and shows the one that fits the screen in the
+  // picture's size.
   void LoadPicture(const Resources& stored, const std::string& name);
 
   sigc::signal<void()>& signal_click() { return click_; }
@@ -39,8 +43,11 @@ class TImage : public Gtk::EventBox {
   bool OnRelease(GdkEventButton* event);
   bool IsInside(const GdkEventButton* event) const;
   static void OnAccessibleClick(GtkWidget* widget, gpointer self);
+  void ShowForScale();
 
   Gtk::Image* picture_ = nullptr;
+  // At scale 1, 2, ...
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> pictures_;
   bool armed_ = false;
   sigc::signal<void()> click_;
   SignalHandlers handlers_;
