@@ -3,7 +3,11 @@
 # the openbox window manager and a private D-Bus session bus. Everything
 # started here is stopped again by its process id when the command ends.
 # The tray hosts are started by the tests that use them.
+# ZOLVAT_TEST_SCREEN gives the screen's size, 1280x1024 unless it says
+# otherwise; a test of another size runs the test program inside this
+# script again, on a display of its own.
 set -euo pipefail
+screen=${ZOLVAT_TEST_SCREEN:-1280x1024}
 
 workdir=$(mktemp -d -t zolvat-display-XXXXXX)
 pids=()
@@ -20,7 +24,7 @@ trap cleanup EXIT
 
 # Xvfb picks a free display itself and writes its number to the pipe.
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd "$displayfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
   >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 -u "$displayfd" display_number || {

@@ -21,6 +21,10 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session);
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
+  // On a screen too small for the window: the pictures steer the main pane
+  // and come into view with it.
+  ShowOnFocus(*CppWebBrowser1, true);
+  ShowOnFocus(*CppWebBrowser2, false);
   SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
   // The session outlives the window; the connection goes with the window.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/form/Exception.h"
+#include "platform/form/ScreenFit.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/window.h>
@@ -60,8 +61,12 @@ class TForm : public Gtk::Window {
     }
   }
 
-  // Keeps the window at this outer position on the screen.
+  // Keeps the window at this outer position on the screen, or, where it
+  // does not fit the screen there, as near as fits (ScreenFit).
   void PlaceAt(int left, int top);
+  // Brings the control into view when it takes the focus on a screen too
+  // small for the window; withAllAbove: what is above it comes with it.
+  void ShowOnFocus(Gtk::Widget& control, bool withAllAbove);
 
  private:
   bool KeepFittedSize(GdkEventWindowState* event);
@@ -71,6 +76,7 @@ class TForm : public Gtk::Window {
 
   Glib::RefPtr<Gtk::Builder> builder_;
   std::string className_;
+  std::unique_ptr<ScreenFit> fit_;
 };
 
 }  // namespace platform
