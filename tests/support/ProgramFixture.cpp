@@ -8,13 +8,6 @@ namespace testing_support {
 
 namespace {
 
-// Where the window description puts the pictures and the main pane.
-constexpr int kPictureWidth = 29;
-constexpr int kPictureHeight = 28;
-constexpr int kMainPaneTop = 32;
-constexpr int kMainPaneWidth = 513;
-constexpr int kMainPaneHeight = 481;
-
 std::string PageHtml(const std::string& name, const std::string& title, const std::string& text,
                      const std::string& link, const std::string& end, const std::string& pane,
                      int tickMs) {

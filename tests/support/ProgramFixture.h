@@ -56,6 +56,16 @@ class ProgramFixture : public ::testing::Test {
   static constexpr Picture kPictures[] = {Picture::Back, Picture::Forward, Picture::Home,
                                           Picture::Refresh};
   enum class Pane { Main = 0, Lower = 1 };
+  // Where the window description puts the pictures and the panes, in the
+  // client area, in logical pixels.
+  static constexpr int kPictureWidth = 29;
+  static constexpr int kPictureHeight = 28;
+  static constexpr int kMainPaneTop = 32;
+  static constexpr int kMainPaneWidth = 513;
+  static constexpr int kMainPaneHeight = 481;
+  static constexpr int kLowerPaneTop = 512;
+  static constexpr int kClientWidth = 513;
+  static constexpr int kClientHeight = 649;
 
   // How a copy of the program is started.
   struct Launch {

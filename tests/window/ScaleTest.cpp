@@ -15,8 +15,6 @@
 namespace testing_support {
 namespace {
 
-constexpr int kPictureWidth = 29;
-constexpr int kPictureHeight = 28;
 constexpr const char* kPictureFiles[] = {"back.jpg", "forward.jpg", "home.jpg", "refresh.jpg"};
 
 struct ScaleCase {
@@ -106,8 +104,8 @@ class ScaleTest : public ProgramFixture, public ::testing::WithParamInterface<Sc
 TEST_P(ScaleTest, TheWindowKeepsItsLayoutAndItsPicturesAreDrawnForTheScale) {
   const int scale = GetParam().scale;
   const auto client = windows_.ClientArea(window_);
-  EXPECT_EQ(client.width, 513 * scale);
-  EXPECT_EQ(client.height, 649 * scale);
+  EXPECT_EQ(client.width, kClientWidth * scale);
+  EXPECT_EQ(client.height, kClientHeight * scale);
   const platform::Resources stored(program::ResourcePrefix);
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(kPictureFiles[i]);

@@ -4,6 +4,7 @@
 // the user goes into it. CTest runs this on the test display and on
 // displays of their own of other sizes (ZOLVAT_TEST_SCREEN).
 #include "ProgramFixture.h"
+#include "Unit1.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,10 +12,8 @@
 namespace testing_support {
 namespace {
 
-constexpr int kLeft = 364;
-constexpr int kTop = 129;
-constexpr int kLowerPaneTop = 512;
-constexpr int kClientHeight = 649;
+constexpr int kLeft = TForm1::Left;
+constexpr int kTop = TForm1::Top;
 
 // Where the frame's top goes when the window fits below its place, but not
 // at it: flush with the bottom of the screen.
