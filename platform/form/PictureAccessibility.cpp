@@ -35,7 +35,7 @@ gboolean EmitClick(gpointer widget) {
 gboolean DoAction(AtkAction* action, gint index) {
   GtkWidget* widget = gtk_accessible_get_widget(GTK_ACCESSIBLE(action));
   if (index != 0 || widget == nullptr || !gtk_widget_is_sensitive(widget) ||
-      !gtk_widget_get_visible(widget)) {
+      !gtk_widget_is_visible(widget)) {
     return FALSE;
   }
   // The screen reader waits over the bus for this answer; what the click
