@@ -14,6 +14,19 @@
 
 namespace testing_support {
 
+// The window of that class of the test process's that is up (a box), if
+// one is.
+template <typename Box>
+Box* ShownBox() {
+  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
+    auto* box = dynamic_cast<Box*>(window);
+    if (box != nullptr && box->get_mapped()) {
+      return box;
+    }
+  }
+  return nullptr;
+}
+
 // The program's window, created inside the test process exactly as the
 // program creates it, and shown.
 class FormFixture : public ::testing::Test {

@@ -5,6 +5,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/AuthenticationBox.h"
 #include "platform/browser/ScriptDialogBox.h"
 #include "platform/downloads/DownloadWindow.h"
 
@@ -143,29 +144,36 @@ TEST_F(DarkThemeTest, OurPagesStayReadable) {
   ExpectPageReadable(LowerView(), "stopped.html");
 }
 
-TEST_F(DarkThemeTest, APageBoxStaysReadable) {
+TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
   TestSite site;
   site.Page("/obm/", "<p>Exchange</p>");
   site.Page("/obm/1.htm", "<p>Lower</p>");
+  site.Handle("/obm/account.htm", [](const TestSite::Request&) {
+    TestSite::Response response;
+    response.status = 401;
+    response.headers.emplace_back("WWW-Authenticate", "Basic realm=\"Exchange accounts\"");
+    return response;
+  });
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   webkit_web_view_evaluate_javascript(MainView(), "setTimeout(() => alert('Rates are late'))", -1,
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
-  platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(WaitUntil(
-      [&] {
-        for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-          if (auto* shown = dynamic_cast<platform::ScriptDialogBox*>(window);
-              shown != nullptr && shown->get_mapped()) {
-            box = shown;
-          }
-        }
-        return box != nullptr;
-      },
-      10s))
-      << "no box came up";
-  ExpectLabelsReadable(*box);
-  box->response(Gtk::RESPONSE_OK);
+  platform::ScriptDialogBox* message = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (message = ShownBox<platform::ScriptDialogBox>()); }, 10s))
+      << "no message box came up";
+  {
+    SCOPED_TRACE("the page's message");
+    ExpectLabelsReadable(*message);
+  }
+  message->response(Gtk::RESPONSE_OK);
+
+  webkit_web_view_load_uri(LowerView(), site.Url("/obm/account.htm").c_str());
+  platform::AuthenticationBox* signIn = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (signIn = ShownBox<platform::AuthenticationBox>()); }, 10s))
+      << "no sign-in box came up";
+  SCOPED_TRACE("the site's sign-in");
+  ExpectLabelsReadable(*signIn);
+  signIn->response(Gtk::RESPONSE_CANCEL);
 }
 
 TEST_F(DarkThemeTest, TheDownloadsWindowStaysReadable) {
