@@ -39,14 +39,18 @@ Gdk::Point ScreenFit::LeastMove(const Gdk::Rectangle& shown, const Gdk::Rectangl
           LeastMoveAlong(shown.get_y(), shown.get_height(), area.get_y(), area.get_height())};
 }
 
-bool ScreenFit::Measure(Gdk::Rectangle& frame, Gdk::Rectangle& area) const {
+bool ScreenFit::FrameOf(Gdk::Rectangle& frame) const {
   const auto window = window_.get_window();
   if (!window) {
     return false;
   }
   window->get_frame_extents(frame);
+  return true;
+}
+
+bool ScreenFit::WorkAreaAt(const Gdk::Rectangle& place, Gdk::Rectangle& area) const {
   const auto monitor = window_.get_display()->get_monitor_at_point(
-      frame.get_x() + frame.get_width() / 2, frame.get_y() + frame.get_height() / 2);
+      place.get_x() + place.get_width() / 2, place.get_y() + place.get_height() / 2);
   if (!monitor) {
     return false;
   }
@@ -56,15 +60,18 @@ bool ScreenFit::Measure(Gdk::Rectangle& frame, Gdk::Rectangle& area) const {
 
 bool ScreenFit::OnMap(GdkEventAny*) {
   Gdk::Rectangle frame;
-  Gdk::Rectangle area;
   // Only the first map: the window comes back from the tray where it was.
-  if (placed_ || !Measure(frame, area)) {
+  if (placed_ || !FrameOf(frame)) {
     return false;
   }
   placed_ = true;
   // From the window's place, whatever the window manager made of it: some
   // move a window that does not fit as they see fit.
   const Gdk::Rectangle atPlace(left_, top_, frame.get_width(), frame.get_height());
+  Gdk::Rectangle area;
+  if (!WorkAreaAt(atPlace, area)) {
+    return false;
+  }
   const Gdk::Point by = LeastMove(atPlace, area);
   if (frame.get_x() != left_ + by.get_x() || frame.get_y() != top_ + by.get_y()) {
     window_.move(left_ + by.get_x(), top_ + by.get_y());
@@ -75,7 +82,7 @@ bool ScreenFit::OnMap(GdkEventAny*) {
 void ScreenFit::OnFocus(Gtk::Widget* focused) {
   Gdk::Rectangle frame;
   Gdk::Rectangle area;
-  if (focused == nullptr || !window_.get_mapped() || !Measure(frame, area)) {
+  if (focused == nullptr || !window_.get_mapped() || !FrameOf(frame) || !WorkAreaAt(frame, area)) {
     return;
   }
   for (const Part& part : parts_) {

@@ -3,6 +3,7 @@
 #include <gdkmm/rectangle.h>
 #include <gtkmm/widget.h>
 #include <gtkmm/window.h>
+#include <sigc++/trackable.h>
 
 #include <vector>
 
@@ -14,7 +15,9 @@ namespace platform {
 // than the work area, its top and left edges with as much below and to the
 // right as fits. A part of it that is off the work area is brought into
 // view, by moving the window the least, when the focus goes into it.
-class ScreenFit {
+// Trackable: the window's signals still come while it is destroyed, after
+// this is gone.
+class ScreenFit : public sigc::trackable {
  public:
   // The outer corner of the window's frame at its place.
   ScreenFit(Gtk::Window& window, int left, int top);
@@ -38,8 +41,10 @@ class ScreenFit {
 
   bool OnMap(GdkEventAny* event);
   void OnFocus(Gtk::Widget* focused);
-  // The window's frame in root coordinates and the work area it is in.
-  bool Measure(Gdk::Rectangle& frame, Gdk::Rectangle& area) const;
+  // The window's frame in root coordinates, once it has one.
+  bool FrameOf(Gdk::Rectangle& frame) const;
+  // The work area of the monitor with the rectangle's middle in it.
+  bool WorkAreaAt(const Gdk::Rectangle& place, Gdk::Rectangle& area) const;
   void MoveBy(const Gdk::Rectangle& frame, Gdk::Point by);
 
   Gtk::Window& window_;
