@@ -137,11 +137,12 @@ class DarkThemeTest : public FormFixture {
 
 TEST_F(DarkThemeTest, OurPagesStayReadable) {
   ShowForm();  // Nothing listens on the service's port: both panes fail.
+  ASSERT_TRUE(WaitUntil([&] { return Shows(LowerView(), "failed"); }, 10s));
+  ExpectPageReadable(LowerView(), "failed.html");
   ASSERT_TRUE(WaitUntil([&] { return Shows(MainView(), "failed"); }, 10s));
-  ExpectPageReadable(MainView(), "failed.html");
-  webkit_web_view_terminate_web_process(LowerView());
-  ASSERT_TRUE(WaitUntil([&] { return Shows(LowerView(), "stopped"); }, 10s));
-  ExpectPageReadable(LowerView(), "stopped.html");
+  webkit_web_view_terminate_web_process(MainView());
+  ASSERT_TRUE(WaitUntil([&] { return Shows(MainView(), "stopped"); }, 10s));
+  ExpectPageReadable(MainView(), "stopped.html");
 }
 
 TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
@@ -185,30 +186,45 @@ TEST_F(DarkThemeTest, TheDownloadsWindowStaysReadable) {
   ExpectLabelsReadable(downloads);
 }
 
-TEST_F(DarkThemeTest, TheWindowKeepsItsWhiteAndTheLabelItsBlue) {
-  ShowForm();
-  // What the X server holds of the top strip, right of the pictures.
-  const int width = Form1->get_width();
-  const auto strip = Gdk::Pixbuf::create(Form1->get_window(), 116, 0, width - 116, 28);
-  ASSERT_TRUE(strip);
+// How the pixels of the top strip, right of the pictures, fall: the
+// window's white, the label's blue, and what else.
+struct StripColours {
   int white = 0, blue = 0, other = 0;
+  int all = 0;
+};
+
+StripColours ColoursOfTheStrip(Gtk::Window& window) {
+  StripColours colours;
+  const auto strip = Gdk::Pixbuf::create(window.get_window(), 116, 0, window.get_width() - 116, 28);
+  if (!strip) {
+    return colours;
+  }
+  colours.all = strip->get_width() * strip->get_height();
   for (int y = 0; y < strip->get_height(); ++y) {
     const guint8* row = strip->get_pixels() + static_cast<std::size_t>(y) * strip->get_rowstride();
     for (int x = 0; x < strip->get_width(); ++x) {
       const guint8* pixel = row + static_cast<std::size_t>(x) * strip->get_n_channels();
       if (pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255) {
-        ++white;
+        ++colours.white;
       } else if (std::abs(pixel[0] - 69) < 24 && std::abs(pixel[1] - 134) < 24 &&
                  std::abs(pixel[2] - 226) < 24) {
-        ++blue;
+        ++colours.blue;
       } else {
-        ++other;  // The label's edges, blended into the white.
+        ++colours.other;  // The label's edges, blended into the white.
       }
     }
   }
-  EXPECT_GT(white, strip->get_width() * strip->get_height() * 3 / 4);
-  EXPECT_GT(blue, 100) << "the label lost its blue";
-  EXPECT_LT(other, blue) << "colours of the theme's in the strip";
+  return colours;
+}
+
+TEST_F(DarkThemeTest, TheWindowKeepsItsWhiteAndTheLabelItsBlue) {
+  ShowForm();
+  StripColours colours;
+  // Once the window is drawn, label and all.
+  EXPECT_TRUE(WaitUntil([&] { return (colours = ColoursOfTheStrip(*Form1)).blue > 100; }, 5s))
+      << "the label lost its blue";
+  EXPECT_GT(colours.white, colours.all * 3 / 4);
+  EXPECT_LT(colours.other, colours.blue) << "colours of the theme's in the strip";
 }
 
 }  // namespace

@@ -110,14 +110,23 @@ TEST_P(ScaleTest, TheWindowKeepsItsLayoutAndItsPicturesAreDrawnForTheScale) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(kPictureFiles[i]);
     const int width = kPictureWidth * scale, height = kPictureHeight * scale;
-    const auto shown = windows_.OnScreen({client.x + i * width, client.y, width, height});
-    ASSERT_EQ(shown.width, width) << "the picture is not on the screen";
     const auto stored1x =
         platform::TJPEGImage::FromResource(stored, std::string("images/") + kPictureFiles[i])
             .Pixbuf();
-    // Shrunk to 29 x 28, the picture shown is the stored one.
-    const double difference = MeanDifference(ShrunkBy(shown, scale), PixelsOf(stored1x));
-    EXPECT_LT(difference, 4.0) << "not the same drawing";
+    // Shrunk to 29 x 28, the picture shown is the stored one, once drawn.
+    XWindows::Pixels shown;
+    double difference = 255;
+    EXPECT_TRUE(WaitWhileRunning(
+        [&] {
+          shown = windows_.OnScreen({client.x + i * width, client.y, width, height});
+          difference = shown.width == width
+                           ? MeanDifference(ShrunkBy(shown, scale), PixelsOf(stored1x))
+                           : 255;
+          return difference < 4.0;
+        },
+        5s))
+        << "not the same drawing, or not on the screen: " << difference;
+    ASSERT_EQ(shown.width, width) << "the picture is not on the screen";
     // The 29 x 28 picture as the toolkit would blow it up.
     const auto blownUp = PixelsOf(stored1x->scale_simple(width, height, Gdk::INTERP_BILINEAR));
     const double sharper = Sharpness(shown) / Sharpness(blownUp);
