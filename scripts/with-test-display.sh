@@ -10,7 +10,12 @@
 # servers write their lock files to /tmp whatever TMPDIR says; those of
 # the X servers the tests start (XWayland) that ended without removing
 # them are removed too.
+#
+# ZOLVAT_TEST_SCREEN gives the screen's size, 1280x1024 unless it says
+# otherwise; a test of another size runs the test program inside this
+# script again, on a display of its own.
 set -euo pipefail
+screen=${ZOLVAT_TEST_SCREEN:-1280x1024}
 
 workdir=$(mktemp -d -t zolvat-display-XXXXXX)
 mkdir "$workdir/tmp"
@@ -45,7 +50,7 @@ export TMPDIR="$workdir/tmp"
 
 # Xvfb picks a free display itself and writes its number to the pipe.
 exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset \
+Xvfb -displayfd "$displayfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
   >"$workdir/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 20 -u "$displayfd" display_number || {

@@ -15,14 +15,19 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   ApplyStyle();
   PlaceAt(Left, Top);
   // In the order of the window description.
-  Image1 = CreatePicture("Image1", "back.jpg", &TForm1::Image1Click);
-  Image2 = CreatePicture("Image2", "forward.jpg", &TForm1::Image2Click);
-  Image3 = CreatePicture("Image3", "home.jpg", &TForm1::Image3Click);
-  Image4 = CreatePicture("Image4", "refresh.jpg", &TForm1::Image4Click);
+  using platform::PageCommand;
+  Image1 = CreatePicture("Image1", "back.jpg", &TForm1::Image1Click, PageCommand::Back);
+  Image2 = CreatePicture("Image2", "forward.jpg", &TForm1::Image2Click, PageCommand::Forward);
+  Image3 = CreatePicture("Image3", "home.jpg", &TForm1::Image3Click, PageCommand::Home);
+  Image4 = CreatePicture("Image4", "refresh.jpg", &TForm1::Image4Click, PageCommand::Reload);
   Label1 = DerivedControl<platform::TLabel>("Label1");
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session.Services());
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session.Services());
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
+  // On a screen too small for the window: the pictures steer the main pane
+  // and come into view with it.
+  ShowOnFocus(*CppWebBrowser1, true);
+  ShowOnFocus(*CppWebBrowser2, false);
   SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
   // The session outlives the window; the connection goes with the window.
@@ -59,7 +64,9 @@ void TForm1::TakeOtherWindowsAlong(platform::Downloads& downloads) {
   });
 }
 
-std::vector<GType> TForm1::DescribedTypes() { return {platform::TTrayIcon::DescriptionType()}; }
+std::vector<GType> TForm1::DescribedTypes() {
+  return {platform::TImage::DescribedType(), platform::TTrayIcon::DescriptionType()};
+}
 
 const platform::Resources& TForm1::Stored() {
   static const platform::Resources stored(program::ResourcePrefix);
@@ -67,10 +74,12 @@ const platform::Resources& TForm1::Stored() {
 }
 
 platform::TImage* TForm1::CreatePicture(const char* name, const char* picture,
-                                        void (TForm1::*handler)()) {
+                                        void (TForm1::*handler)(), platform::PageCommand command) {
   auto* image = DerivedControl<platform::TImage>(name);
   image->LoadPicture(Stored(), std::string("images/") + picture);
   image->signal_click().connect(sigc::mem_fun(*this, handler));
+  // The key runs the same handler (FormKeyDown).
+  image->DescribeKey(platform::page_commands::KeyOf(command));
   return image;
 }
 

@@ -65,7 +65,8 @@ class TForm1 : public platform::TForm {
   std::unique_ptr<platform::TTrayIcon> TrayIcon1;
 
  private:
-  platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)());
+  platform::TImage* CreatePicture(const char* name, const char* picture, void (TForm1::*handler)(),
+                                  platform::PageCommand command);
   void ApplyStyle();
   void SizePopups();
   void TakeOtherWindowsAlong(platform::Downloads& downloads);

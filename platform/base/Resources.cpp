@@ -4,6 +4,15 @@
 
 namespace platform {
 
+std::string Resources::AtScale(const std::string& name, int scale) {
+  if (scale == 1) {
+    return name;
+  }
+  const auto dot = name.rfind('.');
+  const auto stem = dot == std::string::npos ? name.size() : dot;
+  return name.substr(0, stem) + "@" + std::to_string(scale) + "x" + name.substr(stem);
+}
+
 Glib::RefPtr<const Glib::Bytes> Resources::Data(const std::string& what,
                                                 const std::string& name) const {
   return Load(what, name,

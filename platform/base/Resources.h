@@ -20,6 +20,12 @@ class Resources {
   // The resource path of a stored file: "images/back.jpg" under the prefix.
   std::string PathOf(const std::string& name) const { return prefix_ + "/" + name; }
 
+  // The largest screen scale the stored pictures and icons are drawn for.
+  static constexpr int kLargestScale = 3;
+  // The name of the stored picture drawn for a screen of that scale, in the
+  // same logical size: "images/back@2x.jpg" beside "images/back.jpg".
+  static std::string AtScale(const std::string& name, int scale);
+
   // Runs load with the path of the file; a Glib::Error from it becomes an
   // Exception that says what could not be loaded from where.
   template <typename Loader>

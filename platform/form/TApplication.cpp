@@ -116,9 +116,14 @@ gboolean TApplication::OnEndSignal(gpointer self) {
 }
 
 void TApplication::LoadIcon() const {
-  Gtk::Window::set_default_icon(stored_.Load("application icon", iconName_, [](auto& path) {
-    return Gdk::Pixbuf::create_from_resource(path);
-  }));
+  // The window manager, the tray and the taskbar pick the size they show.
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> icons;
+  for (int scale = 1; scale <= Resources::kLargestScale; ++scale) {
+    icons.push_back(
+        stored_.Load("application icon", Resources::AtScale(iconName_, scale),
+                     [](auto& path) { return Gdk::Pixbuf::create_from_resource(path); }));
+  }
+  Gtk::Window::set_default_icon_list(icons);
 }
 
 Glib::RefPtr<Gtk::Builder> TApplication::LoadDescription(const std::string& className) const {

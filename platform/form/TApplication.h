@@ -17,7 +17,8 @@ namespace platform {
 // event loop until the main form is closed, and shows errors to the user.
 class TApplication {
  public:
-  // iconName: the application icon among the stored files.
+  // iconName: the application icon among the stored files, drawn also for
+  // larger screen scales (Resources::AtScale).
   TApplication(std::string programName, Resources stored, std::string iconName);
   TApplication(const TApplication&) = delete;
   TApplication& operator=(const TApplication&) = delete;

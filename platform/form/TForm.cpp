@@ -34,11 +34,13 @@ bool TForm::KeepFittedSize(GdkEventWindowState* event) {
   return false;  // The toolkit's own handling goes on.
 }
 
-void TForm::PlaceAt(int left, int top) {
-  // With north-west gravity the requested position is that of the frame's
-  // outer corner, which is what the window manager is asked to keep.
-  set_gravity(Gdk::GRAVITY_NORTH_WEST);
-  move(left, top);
+void TForm::PlaceAt(int left, int top) { fit_ = std::make_unique<ScreenFit>(*this, left, top); }
+
+void TForm::ShowOnFocus(Gtk::Widget& control, bool withAllAbove) {
+  if (!fit_) {
+    throw Exception("The window " + className_ + " has no place to keep it on the screen");
+  }
+  fit_->ShowOnFocus(control, withAllAbove);
 }
 
 void TForm::ExpectClass(const char* name, GType expected) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Exception.h"
+#include "platform/form/ScreenFit.h"
 
 #include <gtkmm/builder.h>
 #include <gtkmm/window.h>
@@ -32,7 +33,7 @@ class TForm : public Gtk::Window {
   // A control the description declares as its own C++ class.
   template <typename Control, typename... Args>
   Control* DerivedControl(const char* name, Args&&... args) {
-    ExpectClass(name, Control::get_base_type());
+    ExpectClass(name, DescribedTypeOf<Control>());
     Control* control = nullptr;
     builder_->get_widget_derived(name, control, std::forward<Args>(args)...);
     if (control == nullptr) {
@@ -53,8 +54,23 @@ class TForm : public Gtk::Window {
     return std::make_unique<Component>(*this, object, name);
   }
 
-  // Keeps the window at this outer position on the screen.
+  // The class the description must give a control: a class of the
+  // control's own where it has one, else the toolkit's it wraps.
+  template <typename Control>
+  static GType DescribedTypeOf() {
+    if constexpr (requires { Control::DescribedType(); }) {
+      return Control::DescribedType();
+    } else {
+      return Control::get_base_type();
+    }
+  }
+
+  // Keeps the window at this outer position on the screen, or, where it
+  // does not fit the screen there, as near as fits (ScreenFit).
   void PlaceAt(int left, int top);
+  // Brings the control into view when it takes the focus on a screen too
+  // small for the window; withAllAbove: what is above it comes with it.
+  void ShowOnFocus(Gtk::Widget& control, bool withAllAbove);
 
  private:
   bool KeepFittedSize(GdkEventWindowState* event);
@@ -64,6 +80,7 @@ class TForm : public Gtk::Window {
 
   Glib::RefPtr<Gtk::Builder> builder_;
   std::string className_;
+  std::unique_ptr<ScreenFit> fit_;
 };
 
 }  // namespace platform

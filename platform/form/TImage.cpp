@@ -2,11 +2,18 @@
 
 #include "platform/base/Exception.h"
 #include "platform/form/TJPEGImage.h"
+#include "platform/glib/CallbackGuard.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <atk/atk.h>
+#include <gdk/gdk.h>
+
+#include <algorithm>
 
 namespace platform {
 
 TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
-    : Gtk::EventBox(object), picture_(dynamic_cast<Gtk::Image*>(get_child())) {
+    : Gtk::EventBox(object), picture_(dynamic_cast<Gtk::Image*>(get_child())), handlers_(object) {
   if (picture_ == nullptr) {
     throw Exception("The picture control \"" +
                     std::string(gtk_buildable_get_name(GTK_BUILDABLE(object))) +
@@ -16,10 +23,46 @@ TImage::TImage(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&)
   add_events(Gdk::BUTTON_PRESS_MASK | Gdk::BUTTON_RELEASE_MASK);
   signal_button_press_event().connect(sigc::mem_fun(*this, &TImage::OnPress), false);
   signal_button_release_event().connect(sigc::mem_fun(*this, &TImage::OnRelease), false);
+  property_scale_factor().signal_changed().connect(sigc::mem_fun(*this, &TImage::ShowForScale));
+  handlers_.Connect(PictureAccessibility::kClickSignal, G_CALLBACK(&TImage::OnAccessibleClick),
+                    this);
+}
+
+void TImage::DescribeKey(const std::string& key) {
+  atk_object_set_description(get_accessible()->gobj(), key.c_str());
+}
+
+void TImage::OnAccessibleClick(GtkWidget*, gpointer self) {
+  Guarded([&] { static_cast<TImage*>(self)->click_.emit(); });
 }
 
 void TImage::LoadPicture(const Resources& stored, const std::string& name) {
-  picture_->set(TJPEGImage::FromResource(stored, name).Pixbuf());
+  std::vector<Glib::RefPtr<Gdk::Pixbuf>> pictures;
+  for (int scale = 1; scale <= Resources::kLargestScale; ++scale) {
+    const std::string scaled = Resources::AtScale(name, scale);
+    auto picture = TJPEGImage::FromResource(stored, scaled).Pixbuf();
+    if (scale > 1 && (picture->get_width() != scale * pictures.front()->get_width() ||
+                      picture->get_height() != scale * pictures.front()->get_height())) {
+      throw Exception("The picture " + stored.PathOf(scaled) + " is not " + std::to_string(scale) +
+                      " times the size of " + stored.PathOf(name));
+    }
+    pictures.push_back(std::move(picture));
+  }
+  pictures_ = std::move(pictures);
+  ShowForScale();
+}
+
+void TImage::ShowForScale() {
+  if (pictures_.empty()) {
+    return;
+  }
+  // A surface of a device scale is drawn pixel for pixel in its size
+  // divided by the scale; a screen of a larger scale than any drawn gets
+  // the largest, scaled up by the toolkit.
+  const int scale = std::clamp(get_scale_factor(), 1, static_cast<int>(pictures_.size()));
+  const CPtr<cairo_surface_t, cairo_surface_destroy> surface(
+      gdk_cairo_surface_create_from_pixbuf(pictures_[scale - 1]->gobj(), scale, nullptr));
+  gtk_image_set_from_surface(picture_->gobj(), surface.get());
 }
 
 bool TImage::OnPress(GdkEventButton* event) {

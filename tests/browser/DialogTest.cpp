@@ -33,18 +33,6 @@ struct DialogCase {
   const char* answer;
 };
 
-// The box of that class that is up, if one is.
-template <typename Box>
-Box* ShownBox() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* box = dynamic_cast<Box*>(window);
-    if (box != nullptr && box->get_mapped()) {
-      return box;
-    }
-  }
-  return nullptr;
-}
-
 // Whether all of the window is on the screen, where the user can reach it.
 bool WhollyOnScreen(Gtk::Window& window) {
   int x = 0, y = 0;

@@ -4,6 +4,7 @@
 #include "TrayFixture.h"
 
 #include "ProgramInfo.h"
+#include "platform/base/Resources.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -64,7 +65,14 @@ TEST_F(StatusNotifierItemTest, TheIconIsTheApplicationIconAsArgbPixels) {
   GdkPixbuf* icon = ownedIcon.get();
   const Variant pixmaps = host_.Property(item_, "IconPixmap");
   ASSERT_NE(pixmaps, nullptr);
-  ASSERT_EQ(g_variant_n_children(pixmaps.get()), 1u);
+  // The icon drawn for each screen scale, 32 x 32 first; the host picks.
+  ASSERT_EQ(g_variant_n_children(pixmaps.get()),
+            static_cast<gsize>(platform::Resources::kLargestScale));
+  for (int scale = 2; scale <= platform::Resources::kLargestScale; ++scale) {
+    gint side = 0;
+    g_variant_get_child(pixmaps.get(), scale - 1, "(ii@ay)", &side, nullptr, nullptr);
+    EXPECT_EQ(side, 32 * scale);
+  }
   gint width = 0, height = 0;
   GVariant* bytes = nullptr;
   g_variant_get_child(pixmaps.get(), 0, "(ii@ay)", &width, &height, &bytes);

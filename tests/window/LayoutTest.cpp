@@ -126,9 +126,15 @@ TEST_F(LayoutTest, TheWindowCarriesTheApplicationIcon) {
   ASSERT_GE(icon.size(), 2u);
   EXPECT_EQ(icon[0], 32u);
   EXPECT_EQ(icon[1], 32u);
+  // Drawn for each screen scale: 32 x 32, 64 x 64, 96 x 96.
   const auto defaults = Gtk::Window::get_default_icon_list();
-  ASSERT_FALSE(defaults.empty());
-  EXPECT_TRUE(defaults.front()->get_has_alpha());
+  std::vector<int> sides;
+  for (const auto& drawn : defaults) {
+    EXPECT_TRUE(drawn->get_has_alpha());
+    EXPECT_EQ(drawn->get_height(), drawn->get_width());
+    sides.push_back(drawn->get_width());
+  }
+  EXPECT_EQ(sides, (std::vector<int>{32, 64, 96}));
 }
 
 TEST_F(LayoutTest, PicturesAreNamedForAssistiveTechnologyAndTakeNoFocus) {

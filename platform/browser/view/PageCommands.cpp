@@ -2,7 +2,10 @@
 
 #include "platform/browser/view/PageZoom.h"
 
+#include "platform/glib/GLibPtr.h"
+
 #include <gdk/gdkkeysyms.h>
+#include <gtk/gtk.h>
 
 #include <algorithm>
 #include <iterator>
@@ -48,6 +51,13 @@ std::optional<PageCommand> CommandOf(const GdkEventKey* event) {
     return std::nullopt;
   }
   return shortcut->command;
+}
+
+std::string KeyOf(PageCommand command) {
+  const auto shortcut = std::find_if(std::begin(kShortcuts), std::end(kShortcuts),
+                                     [&](auto& s) { return s.command == command; });
+  const CharPtr label(gtk_accelerator_get_label(shortcut->key, shortcut->modifiers));
+  return label ? label.get() : "";
 }
 
 bool Run(WebKitWebView* view, PageCommand command) {

@@ -4,6 +4,7 @@
 #include <webkit2/webkit2.h>
 
 #include <optional>
+#include <string>
 
 namespace platform {
 
@@ -17,6 +18,8 @@ namespace page_commands {
 
 // Nothing for a key that is no shortcut.
 std::optional<PageCommand> CommandOf(const GdkEventKey* event);
+// The first key of the command as the desktop writes keys ("Alt+Left").
+std::string KeyOf(PageCommand command);
 
 // Runs the command on the view's page. A view has no home page of its own:
 // Home is left to the view's owner, and false says so.

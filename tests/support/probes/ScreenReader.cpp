@@ -104,6 +104,31 @@ Accessible Find(AtspiAccessible* node, const std::string& role, const std::strin
   return found;
 }
 
+// The index of the node's action of that name; the first for no name.
+std::optional<gint> ActionIndex(AtspiAction* action, const std::string& name) {
+  const gint count = atspi_action_get_n_actions(action, nullptr);
+  for (gint i = 0; i < count; ++i) {
+    GError* error = nullptr;
+    if (name.empty() || Take(atspi_action_get_action_name(action, i, &error), error) == name) {
+      return i;
+    }
+  }
+  return std::nullopt;
+}
+
+bool DoAction(AtspiAccessible* node, const std::string& name) {
+  const platform::GObjectPtr<AtspiAction> action(
+      node != nullptr ? atspi_accessible_get_action_iface(node) : nullptr);
+  const auto index = action ? ActionIndex(action.get(), name) : std::nullopt;
+  if (!index.has_value()) {
+    return false;
+  }
+  GError* error = nullptr;
+  const bool done = atspi_action_do_action(action.get(), *index, &error) != FALSE;
+  Take(nullptr, error);
+  return done;
+}
+
 Accessible ApplicationOf(int pid) {
   Accessible desktop(atspi_get_desktop(0));
   Accessible found;
@@ -175,16 +200,31 @@ bool ScreenReader::PressAlertButton(int pid, const std::string& name) const {
   if (!window) {
     return false;
   }
-  Accessible button = Find(window.get(), "push button", name, 0);
-  const platform::GObjectPtr<AtspiAction> action(
-      button ? atspi_accessible_get_action_iface(button.get()) : nullptr);
-  if (!action) {
-    return false;
+  return DoAction(Find(window.get(), "push button", name, 0).get(), "");
+}
+
+std::optional<ScreenReader::Button> ScreenReader::ButtonIn(int pid, const std::string& title,
+                                                           const std::string& name) const {
+  Accessible window(Window(pid, title, ""));
+  Accessible button = window ? Find(window.get(), "push button", name, 0) : Accessible();
+  if (!button) {
+    return std::nullopt;
   }
+  Button found;
   GError* error = nullptr;
-  const bool pressed = atspi_action_do_action(action.get(), 0, &error) != FALSE;
-  Take(nullptr, error);
-  return pressed;
+  found.description = Take(atspi_accessible_get_description(button.get(), &error), error);
+  const platform::GObjectPtr<AtspiAction> action(atspi_accessible_get_action_iface(button.get()));
+  const gint count = action ? atspi_action_get_n_actions(action.get(), nullptr) : 0;
+  for (gint i = 0; i < count; ++i) {
+    found.actions.push_back(Take(atspi_action_get_action_name(action.get(), i, &error), error));
+  }
+  return found;
+}
+
+bool ScreenReader::PressButton(int pid, const std::string& title, const std::string& name,
+                               const std::string& action) const {
+  Accessible window(Window(pid, title, ""));
+  return window && DoAction(Find(window.get(), "push button", name, 0).get(), action);
 }
 
 std::optional<std::pair<int, int>> ScreenReader::AlertButtonCentre(int pid,

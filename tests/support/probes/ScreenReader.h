@@ -35,6 +35,17 @@ class ScreenReader {
   // The middle of the button with that name in the process's alert, in
   // root coordinates, for a real click to reach it.
   std::optional<std::pair<int, int>> AlertButtonCentre(int pid, const std::string& name) const;
+  // A push button of the process's window with that title (the pictures of
+  // the program's window are such buttons), as a screen reader finds it:
+  // its description and the names of its actions.
+  struct Button {
+    std::string description;
+    std::vector<std::string> actions;
+  };
+  std::optional<Button> ButtonIn(int pid, const std::string& title, const std::string& name) const;
+  // Does the button's action of that name; returns whether it was done.
+  bool PressButton(int pid, const std::string& title, const std::string& name,
+                   const std::string& action) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 

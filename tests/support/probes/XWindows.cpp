@@ -170,6 +170,39 @@ XWindows::Rect XWindows::Frame(Window window) const {
   return rect;
 }
 
+XWindows::Rect XWindows::Screen() const {
+  Display* display = display_.get();
+  return {0, 0, DisplayWidth(display, DefaultScreen(display)),
+          DisplayHeight(display, DefaultScreen(display))};
+}
+
+XWindows::Pixels XWindows::OnScreen(Rect area) const {
+  const Rect screen = Screen();
+  Pixels pixels;
+  if (area.x < 0 || area.y < 0 || area.width <= 0 || area.height <= 0 ||
+      area.x + area.width > screen.width || area.y + area.height > screen.height) {
+    return pixels;
+  }
+  XSync(display_.get(), False);
+  XImage* image = XGetImage(display_.get(), DefaultRootWindow(display_.get()), area.x, area.y,
+                            area.width, area.height, AllPlanes, ZPixmap);
+  if (image == nullptr) {
+    return pixels;
+  }
+  pixels.width = area.width;
+  pixels.height = area.height;
+  for (int y = 0; y < area.height; ++y) {
+    for (int x = 0; x < area.width; ++x) {
+      const unsigned long pixel = XGetPixel(image, x, y);
+      for (const int shift : {16, 8, 0}) {
+        pixels.rgb.push_back(static_cast<unsigned char>((pixel >> shift) & 0xff));
+      }
+    }
+  }
+  XDestroyImage(image);  // A macro: no owner can take it.
+  return pixels;
+}
+
 bool XWindows::IsMapped(Window window) const {
   XWindowAttributes attributes{};
   XSync(display_.get(), False);

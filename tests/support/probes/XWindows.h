@@ -20,6 +20,15 @@ class XWindows {
     int x = 0, y = 0, width = 0, height = 0;
   };
 
+  // Pixels as the screen shows them, 8-bit red, green, blue, row by row.
+  struct Pixels {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    const unsigned char* At(int x, int y) const {
+      return rgb.data() + (static_cast<std::size_t>(y) * width + x) * 3;
+    }
+  };
+
   XWindows();
   XWindows(const XWindows&) = delete;
   XWindows& operator=(const XWindows&) = delete;
@@ -39,6 +48,11 @@ class XWindows {
   // The outer corner of the frame the window manager put round it.
   Rect Frame(XWindow window) const;
   bool IsMapped(XWindow window) const;
+  // What the screen shows in that area of root coordinates, whatever window
+  // it belongs to; empty where the area is not on the screen.
+  Pixels OnScreen(Rect area) const;
+  // The size of the screen (the root window).
+  Rect Screen() const;
   std::optional<XWindow> ActiveWindow() const;
   // The window on top of the stack among the manager's clients.
   std::optional<XWindow> TopClient() const;

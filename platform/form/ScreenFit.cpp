@@ -1,0 +1,110 @@
+#include "platform/form/ScreenFit.h"
+
+#include <gdkmm/monitor.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// The least move along one axis that brings [start, start + length) into
+// [areaStart, areaStart + areaLength).
+int LeastMoveAlong(int start, int length, int areaStart, int areaLength) {
+  if (length > areaLength || start < areaStart) {
+    return areaStart - start;
+  }
+  return std::min(0, areaStart + areaLength - (start + length));
+}
+
+}  // namespace
+
+ScreenFit::ScreenFit(Gtk::Window& window, int left, int top)
+    : window_(window), left_(left), top_(top) {
+  // With north-west gravity a position is that of the frame's outer corner,
+  // which is what the window manager is asked to keep.
+  window_.set_gravity(Gdk::GRAVITY_NORTH_WEST);
+  window_.move(left, top);
+  // The frame's size is known once the window manager has framed the window.
+  window_.signal_map_event().connect(sigc::mem_fun(*this, &ScreenFit::OnMap), true);
+  window_.signal_set_focus().connect(sigc::mem_fun(*this, &ScreenFit::OnFocus), true);
+}
+
+void ScreenFit::ShowOnFocus(Gtk::Widget& widget, bool withAllAbove) {
+  parts_.push_back({&widget, withAllAbove});
+}
+
+Gdk::Point ScreenFit::LeastMove(const Gdk::Rectangle& shown, const Gdk::Rectangle& area) {
+  return {LeastMoveAlong(shown.get_x(), shown.get_width(), area.get_x(), area.get_width()),
+          LeastMoveAlong(shown.get_y(), shown.get_height(), area.get_y(), area.get_height())};
+}
+
+bool ScreenFit::FrameOf(Gdk::Rectangle& frame) const {
+  const auto window = window_.get_window();
+  if (!window) {
+    return false;
+  }
+  window->get_frame_extents(frame);
+  return true;
+}
+
+bool ScreenFit::WorkAreaAt(const Gdk::Rectangle& place, Gdk::Rectangle& area) const {
+  const auto monitor = window_.get_display()->get_monitor_at_point(
+      place.get_x() + place.get_width() / 2, place.get_y() + place.get_height() / 2);
+  if (!monitor) {
+    return false;
+  }
+  monitor->get_workarea(area);
+  return true;
+}
+
+bool ScreenFit::OnMap(GdkEventAny*) {
+  Gdk::Rectangle frame;
+  // Only the first map: the window comes back from the tray where it was.
+  if (placed_ || !FrameOf(frame)) {
+    return false;
+  }
+  placed_ = true;
+  // From the window's place, whatever the window manager made of it: some
+  // move a window that does not fit as they see fit.
+  const Gdk::Rectangle atPlace(left_, top_, frame.get_width(), frame.get_height());
+  Gdk::Rectangle area;
+  if (!WorkAreaAt(atPlace, area)) {
+    return false;
+  }
+  const Gdk::Point by = LeastMove(atPlace, area);
+  if (frame.get_x() != left_ + by.get_x() || frame.get_y() != top_ + by.get_y()) {
+    window_.move(left_ + by.get_x(), top_ + by.get_y());
+  }
+  return false;
+}
+
+void ScreenFit::OnFocus(Gtk::Widget* focused) {
+  Gdk::Rectangle frame;
+  Gdk::Rectangle area;
+  if (focused == nullptr || !window_.get_mapped() || !FrameOf(frame) || !WorkAreaAt(frame, area)) {
+    return;
+  }
+  for (const Part& part : parts_) {
+    if (focused != part.widget && !focused->is_ancestor(*part.widget)) {
+      continue;
+    }
+    int x = 0, y = 0;
+    part.widget->translate_coordinates(window_, 0, 0, x, y);
+    int originX = 0, originY = 0;
+    window_.get_window()->get_origin(originX, originY);
+    const int top = part.withAllAbove ? frame.get_y() : originY + y;
+    const int bottom = originY + y + part.widget->get_allocated_height();
+    const Gdk::Rectangle shown(originX + x, top, part.widget->get_allocated_width(), bottom - top);
+    MoveBy(frame, LeastMove(shown, area));
+    return;
+  }
+}
+
+void ScreenFit::MoveBy(const Gdk::Rectangle& frame, Gdk::Point by) {
+  if (by.get_x() != 0 || by.get_y() != 0) {
+    window_.move(frame.get_x() + by.get_x(), frame.get_y() + by.get_y());
+  }
+}
+
+}  // namespace platform
