@@ -14,7 +14,9 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
       failed_(view, popups.Session().FailedPageHtml()),
       dialogs_(view),
       notifications_(view, popups.Session()),
-      navigation_(view, popups.Session().ServiceSite(), popups.Session().TopFrameFilter()) {
+      actions_(view),
+      navigation_(view, popups.Session().ServiceSite(), popups.Session().TopFrameFilter(),
+                  actions_) {
   // The engine's own rule, stated here because everything else depends on
   // it: a page opens a window only for a user's action, never by itself.
   webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(view),

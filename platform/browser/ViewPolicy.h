@@ -5,6 +5,7 @@
 #include "platform/browser/PageNotifications.h"
 #include "platform/browser/SiteNavigation.h"
 #include "platform/browser/StoppedPage.h"
+#include "platform/browser/UserActions.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <webkit2/webkit2.h>
@@ -43,6 +44,7 @@ class ViewPolicy {
   FailedLoadPage failed_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
+  UserActions actions_;
   SiteNavigation navigation_;
 };
 
