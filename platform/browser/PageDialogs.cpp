@@ -4,7 +4,8 @@
 
 namespace platform {
 
-PageDialogs::PageDialogs(WebKitWebView* view) : view_(view), handlers_(view) {
+PageDialogs::PageDialogs(WebKitWebView* view, const Site& site)
+    : view_(view), siteName_(site.Domain()), handlers_(view) {
   handlers_.Connect("script-dialog", G_CALLBACK(&PageDialogs::OnScriptDialog), this);
   handlers_.Connect("authenticate", G_CALLBACK(&PageDialogs::OnAuthenticate), this);
   handlers_.Connect("load-changed", G_CALLBACK(&PageDialogs::OnLoadChanged), this);
@@ -40,7 +41,7 @@ bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
     return false;
   }
   // A page waits on its dialog, so an earlier box is answered by now.
-  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany());
+  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany(), siteName_);
   script_->signal_response().connect([this](int) {
     if (script_ != nullptr && script_->StopsPageDialogs()) {
       stopped_ = true;

@@ -2,6 +2,7 @@
 
 #include "platform/browser/AuthenticationBox.h"
 #include "platform/browser/ScriptDialogBox.h"
+#include "platform/browser/Site.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <gtkmm/window.h>
@@ -22,7 +23,8 @@ namespace platform {
 // another page.
 class PageDialogs {
  public:
-  explicit PageDialogs(WebKitWebView* view);
+  // site: the one whose documents may ask for boxes.
+  PageDialogs(WebKitWebView* view, const Site& site);
   PageDialogs(const PageDialogs&) = delete;
   PageDialogs& operator=(const PageDialogs&) = delete;
 
@@ -44,6 +46,7 @@ class PageDialogs {
   Gtk::Window* Parent() const;
 
   WebKitWebView* view_;
+  std::string siteName_;
   SignalHandlers handlers_;
   std::unique_ptr<ScriptDialogBox> script_;
   std::unique_ptr<AuthenticationBox> authentication_;

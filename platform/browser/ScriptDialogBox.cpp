@@ -4,13 +4,14 @@
 
 namespace platform {
 
-ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop)
+ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop,
+                                 const std::string& siteName)
     : Gtk::MessageDialog(parent, PrimaryText(dialog), false, TypeOf(dialog), Gtk::BUTTONS_NONE,
                          true),
       dialog_(webkit_script_dialog_ref(dialog)),
       group_(*this),
       stop_(texts::kStopPageDialogs) {
-  set_title(texts::kPageDialogTitle);
+  set_title(texts::kPageDialogFrom + siteName);
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
   if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
     const char* text = webkit_script_dialog_get_message(dialog);

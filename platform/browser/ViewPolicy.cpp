@@ -12,7 +12,7 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, PopupWindows& popups)
       handlers_(view),
       stopped_(view, popups.Session().StoppedPageHtml()),
       failed_(view, popups.Session().FailedPageHtml()),
-      dialogs_(view),
+      dialogs_(view, popups.Session().ServiceSite()),
       notifications_(view, popups.Session()),
       actions_(view),
       navigation_(view, popups.Session().ServiceSite(), popups.Session().TopFrameFilter(),

@@ -21,6 +21,9 @@ namespace {
 
 enum class Pane { Main, Lower };
 
+// What the title of a box of the test site's pages says.
+constexpr const char* kSitesBoxTitle = "Message from 127.0.0.1";
+
 struct DialogCase {
   const char* name;
   Pane pane;
@@ -91,9 +94,8 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
       WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), dialog.message);
-  // The engine does not say which frame asked: the title names no site.
-  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
-  EXPECT_EQ(box->get_title().find("127.0.0.1"), std::string::npos);
+  // Only the site's documents may ask: the title names it.
+  EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   EXPECT_EQ(box->get_transient_for(), Form1);
   EXPECT_TRUE(box->get_modal());
   ASSERT_TRUE(WaitUntilSettled(*box));  // Placed, and given the focus.
@@ -218,7 +220,7 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
       WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
-  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
+  EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   ASSERT_TRUE(WaitUntilSettled(*box));
   if (leave.button == nullptr) {
     input_.Key("Return");
@@ -298,8 +300,7 @@ TEST_F(DialogProgramTest, ClosingTheWindowWhileABoxIsUpEndsTheProgram) {
   site.Page("/obm/", "<script>setTimeout(() => { for (;;) alert('Again'); }, 300);</script>");
   site.Page("/obm/1.htm", "<p>Lower</p>");
   Start();
-  ASSERT_TRUE(windows_.WaitForClient(Pid(), platform::texts::kPageDialogTitle, 10s).has_value())
-      << "no box came up";
+  ASSERT_TRUE(windows_.WaitForClient(Pid(), kSitesBoxTitle, 10s).has_value()) << "no box came up";
   windows_.Close(window_);
   EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }
