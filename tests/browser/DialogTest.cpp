@@ -161,6 +161,8 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
   ASSERT_TRUE(WaitUntilSettled(*box));
   EXPECT_TRUE(WhollyOnScreen(*box));
   EXPECT_EQ(box->get_transient_for(), Form1);
+  // The test site's port is not http's own: the box names it.
+  EXPECT_EQ(box->Heading(), "Sign in to http://127.0.0.1:" + std::to_string(site_.Port()));
   Type(signIn.user);
   input_.Key("Tab");
   if (signIn.wrongPassword != nullptr) {
