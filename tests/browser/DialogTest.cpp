@@ -5,6 +5,7 @@
 // NotificationTest).
 #include "FormFixture.h"
 #include "ProgramFixture.h"
+#include "ProgramWindows.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -34,18 +35,6 @@ struct DialogCase {
   const char* message;
   const char* answer;
 };
-
-// The box of that class that is up, if one is.
-template <typename Box>
-Box* ShownBox() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* box = dynamic_cast<Box*>(window);
-    if (box != nullptr && box->get_mapped()) {
-      return box;
-    }
-  }
-  return nullptr;
-}
 
 // Whether all of the window is on the screen, where the user can reach it.
 bool WhollyOnScreen(Gtk::Window& window) {
@@ -90,8 +79,8 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
                dialog.script + "); }, 10); 0",
            5s);
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), dialog.message);
   // Only the site's documents may ask: the title names it.
@@ -102,7 +91,8 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
   EXPECT_TRUE(WhollyOnScreen(*box));
   Type(dialog.typed);
   input_.Key(dialog.answerKey);
-  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s))
+  EXPECT_TRUE(
+      WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() == nullptr; }, 5s))
       << "the box stayed";
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.answer", 1s) == dialog.answer; }, 5s))
@@ -155,8 +145,8 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
   });
   webkit_web_view_load_uri(LowerView(), site_.Url("/obm/account.htm").c_str());
   platform::AuthenticationBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::AuthenticationBox>()) != nullptr; }, 10s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::AuthenticationBox>()) != nullptr; }, 10s))
       << "no box shown";
   ASSERT_TRUE(WaitUntilSettled(*box));
   EXPECT_TRUE(WhollyOnScreen(*box));
@@ -171,7 +161,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
     platform::AuthenticationBox* again = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
-          again = ShownBox<platform::AuthenticationBox>();
+          again = ShownWindowOfKind<platform::AuthenticationBox>();
           return again != nullptr && again != box;
         },
         10s))
@@ -187,7 +177,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
                signIn.shown;
       },
       10s));
-  EXPECT_EQ(ShownBox<platform::AuthenticationBox>(), nullptr);
+  EXPECT_EQ(ShownWindowOfKind<platform::AuthenticationBox>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,8 +208,8 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
            5s);
   webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
   EXPECT_EQ(box->get_title(), kSitesBoxTitle);
@@ -238,7 +228,8 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
     const auto [x, y] = ScreenCentreOf(button->gobj());
     input_.Click(x, y);
   }
-  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() == nullptr; }, 5s));
   // The view names the address it was asked for at once; the page shown
   // and the site's requests tell whether it was left.
   const std::string path = leave.left ? "/obm/rates.htm" : "/obm/";
@@ -262,16 +253,17 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
            5s);
   for (int box = 0; box < 2; ++box) {
     platform::ScriptDialogBox* shown = nullptr;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (shown = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (shown = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
     EXPECT_FALSE(shown->StopButton().get_visible()) << "offered a stop at box " << box + 1;
     ASSERT_TRUE(WaitUntilSettled(*shown));
     input_.Key("Return");
-    ASSERT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() != shown; }, 5s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() != shown; }, 5s));
   }
   platform::ScriptDialogBox* third = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (third = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (third = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
   ASSERT_TRUE(third->StopButton().get_visible()) << "the third box offers no stop";
   ASSERT_TRUE(WaitUntilSettled(*third));
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(third->StopButton().gobj()));
@@ -282,15 +274,15 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(MainView(), "document.body.dataset.done", 1s) == "agreed 1"; }, 10s))
       << Evaluate(MainView(), "document.body.dataset.done", 1s).value_or("not done");
-  EXPECT_EQ(ShownBox<platform::ScriptDialogBox>(), nullptr);
+  EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr);
 
   // On the next page, its boxes are shown again.
   webkit_web_view_load_uri(MainView(), HomeUrl.c_str());
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   Evaluate(MainView(), "setTimeout(() => alert('Welcome back'), 10); 0", 5s);
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
   EXPECT_EQ(box->property_text().get_value(), "Welcome back");
   input_.Key("Return");
 }

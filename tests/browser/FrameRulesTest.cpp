@@ -3,6 +3,7 @@
 // makes, may do none of these, however its scripts try. One click opens one
 // window, whatever the page loops.
 #include "FormFixture.h"
+#include "ProgramWindows.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
 #include "Wait.h"
@@ -69,17 +70,6 @@ const char* NameOf(What what) {
       return "TopToSitePage";
   }
   return "";
-}
-
-template <typename Box>
-Box* ShownBox() {
-  for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-    auto* box = dynamic_cast<Box*>(window);
-    if (box != nullptr && box->get_mapped()) {
-      return box;
-    }
-  }
-  return nullptr;
 }
 
 class FrameRulesTest : public FormFixture {
@@ -165,14 +155,8 @@ class FrameRulesTest : public FormFixture {
         &prints_, nullptr);
   }
 
-  std::vector<platform::PopupWindow*> Popups() const {
-    std::vector<platform::PopupWindow*> popups;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (auto* popup = dynamic_cast<platform::PopupWindow*>(window); popup != nullptr) {
-        popups.push_back(popup);
-      }
-    }
-    return popups;
+  static std::vector<platform::PopupWindow*> Popups() {
+    return WindowsOfKind<platform::PopupWindow>();
   }
 
   // Whether a popup has loaded the page it was opened for.
@@ -205,13 +189,13 @@ class FrameRulesTest : public FormFixture {
         break;
       case What::Box:
         if (granted) {
-          EXPECT_TRUE(
-              WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() != nullptr; }, 10s))
+          EXPECT_TRUE(WaitUntil(
+              [&] { return ShownWindowOfKind<platform::ScriptDialogBox>() != nullptr; }, 10s))
               << "no box shown";
           input_.Key("Return");
         } else {
           Pump(1500ms);
-          EXPECT_EQ(ShownBox<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
+          EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
         }
         break;
       case What::Print:
@@ -314,7 +298,7 @@ TEST_P(BypassTest, TheOtherSitesFrameGetsNothingBack) {
   CountPrints();
   ClickThePane();
   Pump(2s);
-  EXPECT_EQ(ShownBox<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
+  EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
   EXPECT_TRUE(Popups().empty()) << "a window of ours opened";
   EXPECT_EQ(prints_, 0) << "the page was printed";
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
