@@ -212,6 +212,7 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
       [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
+  EXPECT_EQ(box->property_secondary_text().get_value(), "") << "the page's words are shown";
   EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   ASSERT_TRUE(WaitUntilSettled(*box));
   if (leave.button == nullptr) {
