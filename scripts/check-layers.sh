@@ -18,7 +18,7 @@ layers=(
   "platform/downloads: platform/desktop platform/base platform/glib"
   "platform/browser/engine: platform/base platform/glib"
   "platform/browser/site: platform/desktop platform/base platform/glib"
-  "platform/browser/dialogs: platform/base platform/glib"
+  "platform/browser/dialogs: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/notifications: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/view: platform/browser/notifications platform/browser/dialogs
      platform/browser/site platform/desktop platform/base platform/glib"
@@ -27,6 +27,9 @@ layers=(
      platform/base platform/glib"
   "platform/browser/panes: platform/browser/view platform/browser/notifications
      platform/browser/dialogs platform/browser/site platform/desktop platform/base platform/glib"
+  # The web process extension: a module of its own, loaded into the
+  # engine's web processes; it shares the site rule and nothing else.
+  "platform/frames: platform/browser/site platform/base platform/glib"
 )
 # The window may use every folder of platform/, and the entry the window
 # too; the window's own headers are included by bare name (ProgramInfo.h,

@@ -30,7 +30,8 @@ inline constexpr const char* kKeepDownloading = "Keep downloading";
 inline constexpr const char* kCancel = "Cancel";
 inline constexpr const char* kOk = "OK";
 
-inline constexpr const char* kPageDialogTitle = "Message from the page";
+// Followed by the name of the site whose page asks.
+inline constexpr const char* kPageDialogFrom = "Message from ";
 inline constexpr const char* kLeaveThisPage = "Leave this page?";
 inline constexpr const char* kStopPageDialogs = "Stop more messages from this page";
 inline constexpr const char* kStayOnPage = "Stay";

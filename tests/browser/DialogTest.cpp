@@ -5,6 +5,7 @@
 // NotificationTest).
 #include "FormFixture.h"
 #include "ProgramFixture.h"
+#include "ProgramWindows.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -21,6 +22,9 @@ namespace testing_support {
 namespace {
 
 enum class Pane { Main, Lower };
+
+// What the title of a box of the test site's pages says.
+constexpr const char* kSitesBoxTitle = "Message from 127.0.0.1";
 
 struct DialogCase {
   const char* name;
@@ -76,20 +80,20 @@ TEST_P(DialogTest, TheBoxIsShownWholeAndTheUsersAnswerReachesThePage) {
                dialog.script + "); }, 10); 0",
            5s);
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), dialog.message);
-  // The engine does not say which frame asked: the title names no site.
-  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
-  EXPECT_EQ(box->get_title().find("127.0.0.1"), std::string::npos);
+  // Only the site's documents may ask: the title names it.
+  EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   EXPECT_EQ(box->get_transient_for(), Form1);
   EXPECT_TRUE(box->get_modal());
   ASSERT_TRUE(WaitUntilSettled(*box));  // Placed, and given the focus.
   EXPECT_TRUE(WhollyOnScreen(*box));
   Type(dialog.typed);
   input_.Key(dialog.answerKey);
-  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s))
+  EXPECT_TRUE(
+      WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() == nullptr; }, 5s))
       << "the box stayed";
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.answer", 1s) == dialog.answer; }, 5s))
@@ -168,12 +172,14 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
   });
   webkit_web_view_load_uri(LowerView(), site_.Url("/obm/account.htm").c_str());
   platform::AuthenticationBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::AuthenticationBox>()) != nullptr; }, 10s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::AuthenticationBox>()) != nullptr; }, 10s))
       << "no box shown";
   ASSERT_TRUE(WaitUntilSettled(*box));
   EXPECT_TRUE(WhollyOnScreen(*box));
   EXPECT_EQ(box->get_transient_for(), Form1);
+  // The test site's port is not http's own: the box names it.
+  EXPECT_EQ(box->Heading(), "Sign in to http://127.0.0.1:" + std::to_string(site_.Port()));
   Type(signIn.user);
   input_.Key("Tab");
   if (signIn.wrongPassword != nullptr) {
@@ -182,7 +188,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
     platform::AuthenticationBox* again = nullptr;
     ASSERT_TRUE(WaitUntil(
         [&] {
-          again = ShownBox<platform::AuthenticationBox>();
+          again = ShownWindowOfKind<platform::AuthenticationBox>();
           return again != nullptr && again != box;
         },
         10s))
@@ -198,7 +204,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
                signIn.shown;
       },
       10s));
-  EXPECT_EQ(ShownBox<platform::AuthenticationBox>(), nullptr);
+  EXPECT_EQ(ShownWindowOfKind<platform::AuthenticationBox>(), nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -229,11 +235,12 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
            5s);
   webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
       << "no box shown";
   EXPECT_EQ(box->property_text().get_value(), "Leave this page?");
-  EXPECT_EQ(box->get_title(), platform::texts::kPageDialogTitle);
+  EXPECT_EQ(box->property_secondary_text().get_value(), "") << "the page's words are shown";
+  EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   ASSERT_TRUE(WaitUntilSettled(*box));
   if (leave.button == nullptr) {
     input_.Key("Return");
@@ -249,7 +256,8 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
     const auto [x, y] = ScreenCentreOf(button->gobj());
     input_.Click(x, y);
   }
-  EXPECT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() == nullptr; }, 5s));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() == nullptr; }, 5s));
   // The view names the address it was asked for at once; the page shown
   // and the site's requests tell whether it was left.
   const std::string path = leave.left ? "/obm/rates.htm" : "/obm/";
@@ -273,16 +281,17 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
            5s);
   for (int box = 0; box < 2; ++box) {
     platform::ScriptDialogBox* shown = nullptr;
-    ASSERT_TRUE(
-        WaitUntil([&] { return (shown = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return (shown = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
     EXPECT_FALSE(shown->StopButton().get_visible()) << "offered a stop at box " << box + 1;
     ASSERT_TRUE(WaitUntilSettled(*shown));
     input_.Key("Return");
-    ASSERT_TRUE(WaitUntil([&] { return ShownBox<platform::ScriptDialogBox>() != shown; }, 5s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() != shown; }, 5s));
   }
   platform::ScriptDialogBox* third = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (third = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (third = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
   ASSERT_TRUE(third->StopButton().get_visible()) << "the third box offers no stop";
   ASSERT_TRUE(WaitUntilSettled(*third));
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(third->StopButton().gobj()));
@@ -293,15 +302,15 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(MainView(), "document.body.dataset.done", 1s) == "agreed 1"; }, 10s))
       << Evaluate(MainView(), "document.body.dataset.done", 1s).value_or("not done");
-  EXPECT_EQ(ShownBox<platform::ScriptDialogBox>(), nullptr);
+  EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr);
 
   // On the next page, its boxes are shown again.
   webkit_web_view_load_uri(MainView(), HomeUrl.c_str());
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   Evaluate(MainView(), "setTimeout(() => alert('Welcome back'), 10); 0", 5s);
   platform::ScriptDialogBox* box = nullptr;
-  ASSERT_TRUE(
-      WaitUntil([&] { return (box = ShownBox<platform::ScriptDialogBox>()) != nullptr; }, 5s));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s));
   EXPECT_EQ(box->property_text().get_value(), "Welcome back");
   input_.Key("Return");
 }
@@ -313,8 +322,7 @@ TEST_F(DialogProgramTest, ClosingTheWindowWhileABoxIsUpEndsTheProgram) {
   site.Page("/obm/", "<script>setTimeout(() => { for (;;) alert('Again'); }, 300);</script>");
   site.Page("/obm/1.htm", "<p>Lower</p>");
   Start();
-  ASSERT_TRUE(windows_.WaitForClient(Pid(), platform::texts::kPageDialogTitle, 10s).has_value())
-      << "no box came up";
+  ASSERT_TRUE(windows_.WaitForClient(Pid(), kSitesBoxTitle, 10s).has_value()) << "no box came up";
   windows_.Close(window_);
   EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }

@@ -119,7 +119,12 @@ class SitePages : public FormFixture {
   }
 
   platform::PopupWindow* OpenPopup() {
-    Run(MainView(), "window.open('/obm/popup.htm')");
+    // A window opens for the user's click on the site's page, and only then.
+    Run(MainView(),
+        "{ const opener = document.createElement('button'); opener.style = "
+        "'position:fixed;left:0;top:0;width:100%;height:100%'; opener.onclick = () => { "
+        "window.open('/obm/popup.htm'); opener.remove() }; document.body.append(opener) }");
+    ClickOn(*Form1->CppWebBrowser1);
     platform::PopupWindow* found = nullptr;
     const bool opened = WaitUntil(
         [&] {

@@ -219,8 +219,10 @@ TEST_P(PopupOpeningTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
   EXPECT_TRUE(Carries(kPopupPath, kLogin)) << "the popup's page was asked for without the login";
   EXPECT_TRUE(WaitUntil([&] { return OurClients().size() == 2; }, 5s))
       << "the popup is not a window of its own";
-  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == "Rates"; }, 5s))
-      << "the popup's caption does not follow its page";
+  // Beside the page's title, the host it comes from.
+  const std::string caption = "Rates \u2014 127.0.0.1:" + std::to_string(site_.Port());
+  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == caption; }, 5s))
+      << "the popup's caption is " << popup->get_title().raw();
   EXPECT_EQ(windows_.Title(MainWindow()), kCaption);
   const std::string opener = site_.Url(popupCase.openerPath);
   EXPECT_EQ(UriOf(MainView()), opener);

@@ -4,6 +4,7 @@
 // user's click; frames show what the page puts in them, but cannot save
 // files; a page cannot take the screen.
 #include "FormFixture.h"
+#include "ProgramWindows.h"
 #include "ScreenPlaces.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
@@ -79,14 +80,8 @@ class SiteNavigationTest : public FormFixture {
     EXPECT_EQ(Evaluate(MainView(), kStillHere, 5s), "yes") << "the pane left its page";
   }
 
-  std::vector<platform::PopupWindow*> Popups() const {
-    std::vector<platform::PopupWindow*> popups;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (auto* popup = dynamic_cast<platform::PopupWindow*>(window); popup != nullptr) {
-        popups.push_back(popup);
-      }
-    }
-    return popups;
+  static std::vector<platform::PopupWindow*> Popups() {
+    return WindowsOfKind<platform::PopupWindow>();
   }
 
   platform::PopupWindow* WaitForPopupPage() {

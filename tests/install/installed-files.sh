@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# `cmake --install` of a build puts the program, its launcher entry, its icon
-# in the hicolor theme and its metainfo in their standard places under the
-# application id, and the desktop's own validators accept them.
+# `cmake --install` of a build puts the program, its web extension, its
+# launcher entry, its icon in the hicolor theme and its metainfo in their
+# standard places under the application id, and the desktop's own
+# validators accept them.
 #   installed-files.sh BUILD_DIR APP_ID EXECUTABLE
 set -euo pipefail
 build=$1 id=$2 executable=$3
@@ -21,6 +22,9 @@ key() { sed -n "s/^$1=//p" "$entry"; }
 
 [ -x "$root/usr/bin/$executable" ] || fail "no executable usr/bin/$executable"
 [ -f "$share/metainfo/$id.metainfo.xml" ] || fail "no usr/share/metainfo/$id.metainfo.xml"
+# The web process extension, which the program will not start without.
+[ -n "$(find "$root/usr/lib"* -path "*/$executable/web-extensions/libzolvat-frames.so")" ] ||
+  fail "no web extension $executable/web-extensions/libzolvat-frames.so under usr/lib"
 if [ -f "$entry" ]; then
   [ "$(key Exec)" = "$executable" ] || fail "Exec= is '$(key Exec)', not $executable"
   [ "$(key Icon)" = "$id" ] || fail "Icon= is '$(key Icon)', not $id"

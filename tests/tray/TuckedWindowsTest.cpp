@@ -84,7 +84,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
 
   std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, kPopupTitle); }
   std::optional<XWindow> Box() const {
-    return windows_.ClientTitled(pid_, platform::texts::kPageDialogTitle);
+    return windows_.ClientTitled(pid_, std::string(platform::texts::kPageDialogFrom) + "127.0.0.1");
   }
 
   bool Shows(const std::optional<XWindow>& window) const {

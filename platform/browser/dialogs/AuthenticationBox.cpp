@@ -43,9 +43,20 @@ bool AuthenticationBox::Handles(WebKitAuthenticationRequest* request) {
          scheme != WEBKIT_AUTHENTICATION_SCHEME_SERVER_TRUST_EVALUATION_REQUESTED;
 }
 
+std::string AuthenticationBox::Asker(WebKitAuthenticationRequest* request) {
+  WebKitSecurityOrigin* origin = webkit_authentication_request_get_security_origin(request);
+  if (origin == nullptr) {
+    return webkit_authentication_request_get_host(request);
+  }
+  // The engine writes the origin with the port only where it is not the
+  // scheme's default.
+  const CPtr<WebKitSecurityOrigin, webkit_security_origin_unref> owned(origin);
+  const CharPtr text(webkit_security_origin_to_string(owned.get()));
+  return text != nullptr ? text.get() : webkit_authentication_request_get_host(request);
+}
+
 void AuthenticationBox::Layout(const std::string& retriedUser) {
-  heading_.set_text(texts::kSignInTo +
-                    std::string(webkit_authentication_request_get_host(request_.get())));
+  heading_.set_text(texts::kSignInTo + Asker(request_.get()));
   heading_.set_xalign(0);
   const char* realm = webkit_authentication_request_get_realm(request_.get());
   realm_.set_text(realm != nullptr && *realm != '\0' ? texts::kSiteSays + std::string(realm) : "");

@@ -31,6 +31,8 @@ class AuthenticationBox : public Gtk::Dialog {
 
   bool IsAnswered() const { return answered_; }
   std::string UserName() const { return user_.get_text(); }
+  // What the box says it is for: the site that asks.
+  std::string Heading() const { return heading_.get_text(); }
   // The kinds of request the box asks for: a user name and a password.
   static bool Handles(WebKitAuthenticationRequest* request);
 
@@ -40,6 +42,9 @@ class AuthenticationBox : public Gtk::Dialog {
  private:
   static void OnCancelled(WebKitAuthenticationRequest*, gpointer self);
   void Layout(const std::string& retriedUser);
+  // Who asks: scheme and host, and the port where it is not the scheme's
+  // own, so that another port of the same host does not pass for it.
+  static std::string Asker(WebKitAuthenticationRequest* request);
   void Answer(bool signIn);
 
   GObjectPtr<WebKitAuthenticationRequest> request_;

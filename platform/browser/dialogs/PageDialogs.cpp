@@ -5,7 +5,8 @@
 
 namespace platform {
 
-PageDialogs::PageDialogs(WebKitWebView* view) : view_(view), handlers_(view) {
+PageDialogs::PageDialogs(WebKitWebView* view, const Site& site)
+    : view_(view), siteName_(site.Domain()), handlers_(view) {
   handlers_.Connect("script-dialog", G_CALLBACK(&PageDialogs::OnScriptDialog), this);
   handlers_.Connect("authenticate", G_CALLBACK(&PageDialogs::OnAuthenticate), this);
 }
@@ -39,7 +40,7 @@ bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
   }
   // A page waits on its dialog, so an earlier box is answered by now.
   scriptShown_.reset();
-  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany());
+  script_ = std::make_unique<ScriptDialogBox>(*parent, dialog, OneTooMany(), siteName_);
   script_->signal_response().connect([this](int) {
     if (script_ != nullptr && script_->StopsPageDialogs()) {
       stopped_ = true;

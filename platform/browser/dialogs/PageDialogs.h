@@ -3,6 +3,7 @@
 #include "platform/browser/dialogs/AuthenticationBox.h"
 #include "platform/browser/dialogs/BoxWithWindow.h"
 #include "platform/browser/dialogs/ScriptDialogBox.h"
+#include "platform/browser/site/Site.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <gtkmm/window.h>
@@ -23,7 +24,8 @@ namespace platform {
 // another page.
 class PageDialogs {
  public:
-  explicit PageDialogs(WebKitWebView* view);
+  // site: the one whose documents may ask for boxes.
+  PageDialogs(WebKitWebView* view, const Site& site);
   PageDialogs(const PageDialogs&) = delete;
   PageDialogs& operator=(const PageDialogs&) = delete;
 
@@ -47,6 +49,7 @@ class PageDialogs {
   Gtk::Window* Parent() const;
 
   WebKitWebView* view_;
+  std::string siteName_;
   SignalHandlers handlers_;
   std::unique_ptr<ScriptDialogBox> script_;
   std::unique_ptr<AuthenticationBox> authentication_;

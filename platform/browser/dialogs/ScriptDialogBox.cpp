@@ -5,21 +5,16 @@
 
 namespace platform {
 
-ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop)
+ScriptDialogBox::ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop,
+                                 const std::string& siteName)
     : Gtk::MessageDialog(parent, PrimaryText(dialog), false, TypeOf(dialog), Gtk::BUTTONS_NONE,
                          true),
       dialog_(webkit_script_dialog_ref(dialog)),
       group_(*this),
       stop_(texts::kStopPageDialogs) {
-  set_title(texts::kPageDialogTitle);
+  set_title(texts::kPageDialogFrom + siteName);
   WholeTitle::Fit(*this);
   const WebKitScriptDialogType type = webkit_script_dialog_get_dialog_type(dialog);
-  if (type == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-    const char* text = webkit_script_dialog_get_message(dialog);
-    if (text != nullptr && *text != '\0') {
-      set_secondary_text(text);
-    }
-  }
   AddButtons(type);
   if (type == WEBKIT_SCRIPT_DIALOG_PROMPT) {
     AddEntry(dialog);
@@ -36,7 +31,10 @@ ScriptDialogBox::~ScriptDialogBox() {
 
 Glib::ustring ScriptDialogBox::PrimaryText(WebKitScriptDialog* dialog) {
   if (webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM) {
-    return texts::kLeaveThisPage;  // The page's own text goes below.
+    // Without the page's own words, as browsers ask: any frame of the page
+    // may give them, one of another site too, and the box bears the
+    // site's name.
+    return texts::kLeaveThisPage;
   }
   const char* message = webkit_script_dialog_get_message(dialog);
   return message != nullptr ? message : "";

@@ -14,15 +14,17 @@ namespace platform {
 // A page's alert, confirm, prompt or "leave this page?" question, in a
 // dialog box of the toolkit above the page's window. The engine's own box
 // is drawn inside the pane and does not fit the short lower pane. Its title
-// names no site: the engine does not say which frame asked. The page waits
+// names the site: only the site's documents can ask for a box (the web
+// extension takes them from every other document). The page waits
 // until the box is answered; the box goes unanswered (as cancelled) if it
 // is destroyed first. The box holds only its own window: the program's
 // window can still be closed while it is up.
 class ScriptDialogBox : public Gtk::MessageDialog {
  public:
   // offerStop: the page has asked for many boxes; this one offers to stop
-  // the page's boxes.
-  ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop);
+  // the page's boxes. siteName: the name of the site that asks.
+  ScriptDialogBox(Gtk::Window& parent, WebKitScriptDialog* dialog, bool offerStop,
+                  const std::string& siteName);
   ScriptDialogBox(const ScriptDialogBox&) = delete;
   ScriptDialogBox& operator=(const ScriptDialogBox&) = delete;
   ~ScriptDialogBox() override;

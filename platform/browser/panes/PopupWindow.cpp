@@ -8,6 +8,8 @@
 #include <glibmm/main.h>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace platform {
 
@@ -21,12 +23,32 @@ constexpr int kOffset = 40;
 // How long a hidden popup waits for the engine to report the download its
 // load became; one it never reports is not coming.
 constexpr unsigned int kDownloadWaitSeconds = 30;
+constexpr std::string_view kBlobScheme = "blob:";
+constexpr const char* kBetweenTitleAndHost = " \u2014 ";
+
+// The host a page comes from, with its port where it has one of its own.
+// A page with none (about:blank, written by its opener) is the site's: only
+// the site's documents open windows of ours.
+std::string HostOf(const char* uri, const Site& site) {
+  std::string_view address = uri != nullptr ? uri : "";
+  if (address.starts_with(kBlobScheme)) {
+    address.remove_prefix(kBlobScheme.size());
+  }
+  const UriPtr parsed = ParseUri(std::string(address).c_str());
+  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
+  if (host == nullptr || *host == '\0') {
+    return site.Domain();
+  }
+  const int port = g_uri_get_port(parsed.get());
+  return port != -1 ? std::string(host) + ":" + std::to_string(port) : host;
+}
 
 }  // namespace
 
 PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, PopupOpener& popups,
                          Gdk::Rectangle defaultSize)
-    : defaultSize_(defaultSize),
+    : site_(services.site),
+      defaultSize_(defaultSize),
       opener_(WindowOf(opener)),
       view_(CreateView(opener)),
       handlers_(view_.get()),
@@ -201,9 +223,12 @@ void PopupWindow::Place() {
 }
 
 void PopupWindow::ShowCaption() {
+  // Always with the host beside the page's title: no page can caption a
+  // window with the service's name alone.
   const char* title = webkit_web_view_get_title(view_.get());
-  const char* uri = webkit_web_view_get_uri(view_.get());
-  set_title(title != nullptr && *title != '\0' ? title : uri != nullptr ? uri : "");
+  const std::string host = HostOf(webkit_web_view_get_uri(view_.get()), site_);
+  set_title(title != nullptr && *title != '\0' ? title + std::string(kBetweenTitleAndHost) + host
+                                               : host);
 }
 
 bool PopupWindow::on_delete_event(GdkEventAny*) {

@@ -16,12 +16,12 @@ namespace platform {
 // session and web process, so a login counts everywhere and the page's
 // window.opener works. It opens near the window it came from, at the size
 // the page asked for or else the popups' default size, on the screen; its
-// caption follows its page, and the main window's keys for reloading and
-// zooming work on its page. It goes when the user closes it, when the page
-// closes itself, or when what it was opened for turns out to be a download
-// before it has shown any page: then it is hidden at once, and destroyed
-// once the engine has handed the download over, since the engine drops a
-// download whose view is gone before that.
+// caption follows its page and names its host, and the main window's keys
+// for reloading and zooming work on its page. It goes when the user closes
+// it, when the page closes itself, or when what it was opened for turns out
+// to be a download before it has shown any page: then it is hidden at once,
+// and destroyed once the engine has handed the download over, since the
+// engine drops a download whose view is gone before that.
 class PopupWindow : public Gtk::Window {
  public:
   // popups: opens the windows that its own pages open. defaultSize: the
@@ -73,6 +73,7 @@ class PopupWindow : public Gtk::Window {
   };
   static Opener WindowOf(WebKitWebView* opener);
 
+  const Site& site_;
   Gdk::Rectangle defaultSize_;
   Opener opener_;
   GObjectPtr<WebKitWebView> view_;

@@ -19,6 +19,9 @@ class Site {
   bool Contains(const std::string& uri) const { return Contains(uri.c_str()); }
 
   const std::string& Origin() const { return origin_; }
+  // The name the user knows the site by: its registrable domain, for a
+  // loopback origin its host.
+  const std::string& Domain() const { return domain_; }
 
   // A regular expression of the engine's content filters that matches the
   // addresses Contains accepts, as the engine writes them: scheme and host

@@ -24,8 +24,8 @@ std::string SchemeOf(const char* uri) {
 }  // namespace
 
 SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
-                               WebKitUserContentFilter* filter)
-    : view_(view), site_(site), filtered_(filter != nullptr) {
+                               WebKitUserContentFilter* filter, UserActions& actions)
+    : view_(view), site_(site), filtered_(filter != nullptr), actions_(actions) {
   if (filter != nullptr) {
     webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
   }
@@ -35,7 +35,12 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri == nullptr || site_.Contains(uri) || !DecideElsewhere(uri, action)) {
+  if (uri == nullptr) {
+    return false;
+  }
+  const bool refused =
+      IsTakenByOtherSite(uri, action) || (!site_.Contains(uri) && DecideElsewhere(uri, action));
+  if (!refused) {
     return false;
   }
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
@@ -63,17 +68,48 @@ bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* ac
   } else if (scheme != "mailto" && scheme != "tel") {
     return true;  // file: and every other program's scheme: never from a page.
   }
-  if (userStarted) {
-    default_program::Open(uri);
+  if (userStarted && !actions_.ByOtherSite()) {
+    OpenOnce(uri);
   }
   return true;
 }
 
-bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) const {
+bool SiteNavigation::IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const {
+  // The engine does not say which frame navigates which. What a click in a
+  // frame of another site sets off may show that site's pages (in its own
+  // frame; the filter keeps them out of the top frame), but may not take
+  // the top frame to a page of the site or blank it. Its own frame going to
+  // such a page on a click is so rare that it is refused with them.
+  if (!actions_.ByOtherSite() || !webkit_navigation_action_is_user_gesture(action)) {
+    return false;
+  }
+  const std::string scheme = SchemeOf(uri);
+  return !IsWeb(scheme.c_str()) || site_.Contains(uri);
+}
+
+void SiteNavigation::OpenOnce(const char* uri) {
+  if (actions_.TakeOpening()) {
+    default_program::Open(uri);
+  }
+}
+
+bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
   // Only a user's action gets here: the engine opens no window that a
   // script asks for by itself (ViewPolicy). The action does not always say
   // so: "Open Link in New Window" of the page's menu is no gesture to it.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (actions_.ByOtherSite()) {
+    // The frame's own scripts cannot ask (the web extension took
+    // window.open from them); its link can, and opens where such a page
+    // would have opened in a browser.
+    if (uri != nullptr && IsWeb(SchemeOf(uri).c_str()) && !site_.Contains(uri)) {
+      OpenOnce(uri);
+    }
+    return false;
+  }
+  if (!actions_.TakeOpening()) {
+    return false;
+  }
   // An empty window is the opener's to fill; its own navigations are
   // judged like any other.
   if (uri == nullptr || *uri == '\0' || site_.Contains(uri) ||
@@ -82,7 +118,7 @@ bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) const {
   }
   const std::string scheme = SchemeOf(uri);
   if (IsWeb(scheme.c_str()) || scheme == "mailto" || scheme == "tel") {
-    default_program::Open(uri);
+    default_program::Open(uri);  // The action's one opening, taken above.
   }
   return false;
 }
@@ -94,7 +130,7 @@ bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
   const auto passed = std::find_if(passed_.rbegin(), passed_.rend(),
                                    [&](const Passed& entry) { return entry.uri == uri; });
   if (passed != passed_.rend() && passed->userStarted) {
-    default_program::Open(uri);
+    OpenOnce(uri);
   }
   passed_.clear();
   return true;

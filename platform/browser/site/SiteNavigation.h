@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/site/Site.h"
+#include "platform/browser/site/UserActions.h"
 
 #include <webkit2/webkit2.h>
 
@@ -14,7 +15,10 @@ namespace platform {
 // submitted, and the redirects that follow), it opens in the user's own
 // browser; when a script, a refresh or a redirect asked, nothing happens.
 // The view stays on its page either way. Inner frames show what the page
-// puts in them, as in any browser.
+// puts in them, as in any browser. One action of the user opens at most one
+// window or program, and one that went to a frame of another site opens no
+// window of ours and steers no frame off to a page that is not the other
+// site's own: at most its link opens in the user's browser.
 //
 // The engine does not say whether a navigation it asks about is the top
 // frame's or an inner frame's, so another site's page is let through here
@@ -24,7 +28,8 @@ class SiteNavigation {
  public:
   // filter: the session's filter for top frames, nullptr if it could not be
   // made; then no page of another site is let through at all.
-  SiteNavigation(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter);
+  SiteNavigation(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter,
+                 UserActions& actions);
   SiteNavigation(const SiteNavigation&) = delete;
   SiteNavigation& operator=(const SiteNavigation&) = delete;
 
@@ -34,7 +39,7 @@ class SiteNavigation {
   // Whether a new window of the program may open for the action; an
   // address of another site that the user asked for goes to the user's
   // browser instead.
-  bool MayOpenWindow(WebKitNavigationAction* action) const;
+  bool MayOpenWindow(WebKitNavigationAction* action);
   // The top frame failed to load uri: returns whether the filter stopped it
   // (and then the view must stay as it is, without an error page).
   bool TakeBlockedLoad(const char* uri, const GError* error);
@@ -53,6 +58,8 @@ class SiteNavigation {
   };
 
   bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
+  bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
+  void OpenOnce(const char* uri);
   static bool IsUserStarted(WebKitNavigationAction* action);
   static bool IsWeb(const char* scheme);
   void Pass(const char* uri, bool userStarted);
@@ -60,6 +67,7 @@ class SiteNavigation {
   WebKitWebView* view_;
   const Site& site_;
   bool filtered_;
+  UserActions& actions_;
   // Navigations to other sites let through for the filter to judge, newest
   // last.
   std::deque<Passed> passed_;

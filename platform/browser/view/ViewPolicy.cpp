@@ -12,9 +12,10 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
       owner_(std::move(owner)),
       stopped_(view, services.stoppedPageHtml),
       failed_(view, services.failedPageHtml),
-      dialogs_(view),
+      dialogs_(view, services.site),
       notifications_(view, services.site, services.notifications),
-      navigation_(view, services.site, services.topFrameFilter),
+      actions_(view),
+      navigation_(view, services.site, services.topFrameFilter, actions_),
       handlers_(view) {
   handlers_.Connect("create", G_CALLBACK(&ViewPolicy::OnCreate), this);
   handlers_.Connect("decide-policy", G_CALLBACK(&ViewPolicy::OnDecidePolicy), this);

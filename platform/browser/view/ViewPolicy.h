@@ -3,6 +3,7 @@
 #include "platform/browser/dialogs/PageDialogs.h"
 #include "platform/browser/notifications/PageNotifications.h"
 #include "platform/browser/site/SiteNavigation.h"
+#include "platform/browser/site/UserActions.h"
 #include "platform/browser/view/FailedLoadPage.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
@@ -66,6 +67,7 @@ class ViewPolicy {
   FailedLoadPage failed_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
+  UserActions actions_;
   SiteNavigation navigation_;
   SignalHandlers handlers_;
 };
