@@ -17,7 +17,11 @@
 set -euo pipefail
 screen=${ZOLVAT_TEST_SCREEN:-1280x1024}
 
-workdir=$(mktemp -d -t zolvat-display-XXXXXX)
+# Always right in /tmp, also where a test runs this script again for a
+# display of its own: a folder inside ours would make the sockets' paths in
+# it longer than a socket's name may be.
+workdir=$(mktemp -d /tmp/zolvat-display-XXXXXX)
+echo $$ >"$workdir/owner"
 mkdir "$workdir/tmp"
 touch "$workdir/started"
 pids=()
@@ -29,7 +33,21 @@ cleanup() {
     wait "$pid" 2>/dev/null || true
   done
   remove_stale_x_locks
+  remove_orphaned_displays
   rm -rf "$workdir"
+}
+# The folders of displays that tests started after us, whose script was
+# killed before it could remove its own.
+remove_orphaned_displays() {
+  local folder owner
+  for folder in /tmp/zolvat-display-*; do
+    [ -d "$folder" ] && [ "$folder" != "$workdir" ] && [ "$folder" -nt "$workdir/started" ] ||
+      continue
+    owner=$(cat "$folder/owner" 2>/dev/null || true)
+    if [ -n "$owner" ] && ! kill -0 "$owner" 2>/dev/null; then
+      rm -rf "$folder"
+    fi
+  done
 }
 # The lock files of X servers that started after us and are gone now, and
 # their sockets.

@@ -244,6 +244,18 @@ Glib::RefPtr<Gdk::Pixbuf> ProgramIcon() {
   return icons.empty() ? Glib::RefPtr<Gdk::Pixbuf>() : icons.front();
 }
 
+// The program's icon at its largest size, the one a notification shows
+// sharpest.
+Glib::RefPtr<Gdk::Pixbuf> LargestProgramIcon() {
+  Glib::RefPtr<Gdk::Pixbuf> largest;
+  for (const auto& icon : Gtk::Window::get_default_icon_list()) {
+    if (!largest || icon->get_width() > largest->get_width()) {
+      largest = icon;
+    }
+  }
+  return largest;
+}
+
 class NotificationIconTest : public NotificationTest,
                              public ::testing::WithParamInterface<IconCase> {
  protected:
@@ -285,7 +297,7 @@ TEST_P(NotificationIconTest, TheNotificationCarriesTheIconsPixelsWhereTheThemeHa
   }
   ASSERT_TRUE(shown->image.has_value()) << "the desktop would show an empty icon";
   const auto& image = *shown->image;
-  const auto program = ProgramIcon();
+  const auto program = LargestProgramIcon();
   EXPECT_EQ(image.width, program->get_width());
   EXPECT_EQ(image.height, program->get_height());
   EXPECT_EQ(image.rowstride, program->get_rowstride());
