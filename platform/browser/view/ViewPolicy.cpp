@@ -12,6 +12,7 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
       owner_(std::move(owner)),
       stopped_(view, services.stoppedPageHtml),
       failed_(view, services.failedPageHtml),
+      loadAgain_(view),
       dialogs_(view),
       notifications_(view, services.site, services.notifications),
       navigation_(view, services.site, services.topFrameFilter),
@@ -78,6 +79,7 @@ void ViewPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer s
 void ViewPolicy::LoadChanged(WebKitLoadEvent event) {
   navigation_.LoadChanged(event);
   stopped_.LoadChanged(event);
+  loadAgain_.LoadChanged(event, failed_.LoadChanged(event));
   dialogs_.LoadChanged(event);
   if (owner_.loadChanged) {
     owner_.loadChanged(event);
@@ -97,6 +99,7 @@ bool ViewPolicy::LoadFailed(const char* uri, const GError* error) {
   }
   // A failure the user is told of: our page takes the page's place.
   if (failed_.TakeFailedLoad(uri, error)) {
+    loadAgain_.LoadFailed();
     return true;
   }
   if (owner_.loadFailed) {

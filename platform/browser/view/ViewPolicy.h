@@ -4,6 +4,7 @@
 #include "platform/browser/notifications/PageNotifications.h"
 #include "platform/browser/site/SiteNavigation.h"
 #include "platform/browser/view/FailedLoadPage.h"
+#include "platform/browser/view/LoadAgain.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
 #include "platform/browser/view/ViewServices.h"
@@ -21,7 +22,8 @@ namespace platform {
 // permission and a full screen are refused (a page of the site may show
 // desktop notifications), a response the view cannot show is downloaded,
 // dialogs are boxes above the window, and when the view's web process
-// stops, a page of ours takes the page's place.
+// stops, a page of ours takes the page's place. A page the service did not
+// deliver is loaded again by itself.
 //
 // It alone subscribes to the view's signals whose handlers depend on one
 // another, and hands each on to its parts, then to the view's owner, in the
@@ -64,6 +66,7 @@ class ViewPolicy {
   OwnerHandlers owner_;
   StoppedPage stopped_;
   FailedLoadPage failed_;
+  LoadAgain loadAgain_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
   SiteNavigation navigation_;
