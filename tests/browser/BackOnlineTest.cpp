@@ -121,7 +121,8 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
                                         .topFrameFilter = nullptr,
                                         .notifications = shared.notifications,
                                         .stoppedPageHtml = shared.stoppedPageHtml,
-                                        .failedPageHtml = shared.failedPageHtml};
+                                        .failedPageHtml = shared.failedPageHtml,
+                                        .settings = shared.settings};
   int starts = 0;  // Outlives the view that counts into it.
   Gtk::Window window;
   auto* view = WEBKIT_WEB_VIEW(

@@ -21,6 +21,8 @@ constexpr int kOffset = 40;
 // How long a hidden popup waits for the engine to report the download its
 // load became; one it never reports is not coming.
 constexpr unsigned int kDownloadWaitSeconds = 30;
+// The name the popups' zoom is kept under.
+constexpr const char* kZoomName = "popups";
 
 }  // namespace
 
@@ -31,7 +33,8 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       view_(CreateView(opener)),
       handlers_(view_.get()),
       contextHandlers_(webkit_web_view_get_context(view_.get())),
-      policy_(view_.get(), services, popups, PolicyHandlers()) {
+      policy_(view_.get(), services, popups, PolicyHandlers()),
+      zoom_(view_.get(), services.settings, kZoomName) {
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   add(*view);
   view->show();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewServices.h"
@@ -17,8 +18,8 @@ namespace platform {
 // window.opener works. It opens near the window it came from, at the size
 // the page asked for or else the popups' default size, on the screen; its
 // caption follows its page, and the main window's keys for reloading and
-// zooming work on its page. It goes when the user closes it, when the page
-// closes itself, or when what it was opened for turns out to be a download
+// zooming work on its page; the popups share one zoom, kept across runs. It goes when the user
+// closes it, when the page closes itself, or when what it was opened for turns out to be a download
 // before it has shown any page: then it is hidden at once, and destroyed
 // once the engine has handed the download over, since the engine drops a
 // download whose view is gone before that.
@@ -74,6 +75,7 @@ class PopupWindow : public Gtk::Window {
   SignalHandlers handlers_;
   SignalHandlers contextHandlers_;
   ViewPolicy policy_;
+  KeptZoom zoom_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

@@ -2,6 +2,7 @@
 
 #include "platform/browser/panes/PopupOwner.h"
 #include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
 
@@ -30,6 +31,8 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
       .loadFailed = [this](const GError*) { firstPage_->Open(); },
       .processTerminated = [this] { firstPage_->Open(); }};
   policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
+  zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings,
+                                     gtk_buildable_get_name(GTK_BUILDABLE(object)));
   Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
   pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
   view->show();

@@ -14,6 +14,7 @@
 namespace platform {
 
 class FirstPageGate;
+class KeptZoom;
 class PopupOwner;
 class ViewPolicy;
 
@@ -21,7 +22,8 @@ class ViewPolicy;
 // with a view of the shared session. Each pane has its own web process and
 // its own history. Operations return at once; loading happens in the engine,
 // and an operation with nothing to act on is silently dropped. What its page
-// asks for beyond being shown is answered by its ViewPolicy.
+// asks for beyond being shown is answered by its ViewPolicy. Its zoom is
+// kept across runs under its name in the window description.
 class TCppWebBrowser : public Gtk::Box {
  public:
   TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -49,6 +51,7 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<PopupOwner> popups_;
   std::unique_ptr<FirstPageGate> firstPage_;
   std::unique_ptr<ViewPolicy> policy_;
+  std::unique_ptr<KeptZoom> zoom_;
 };
 
 }  // namespace platform

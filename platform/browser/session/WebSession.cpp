@@ -20,6 +20,7 @@ constexpr std::chrono::seconds kEngineLetGoLimit{5};
 constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run";
 
 constexpr const char* kFilterFolder = "filters";
+constexpr const char* kSettingsFile = "settings.ini";
 
 }  // namespace
 
@@ -29,7 +30,9 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
       privateFolder_(programName),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)),
-      failedPageHtml_(stored.Text("stored page", kFailedPage)) {
+      failedPageHtml_(stored.Text("stored page", kFailedPage)),
+      settings_(std::make_unique<UserSettings>(std::filesystem::path(g_get_user_config_dir()) /
+                                               programName / kSettingsFile)) {
   if (!privateFolder_.Failure().empty()) {
     Warn("cannot make a private folder (" + privateFolder_.Failure() + ")");
   }
@@ -71,7 +74,8 @@ ViewServices WebSession::Services() const {
           .topFrameFilter = filter_->Filter(),
           .notifications = *notifications_,
           .stoppedPageHtml = stoppedPageHtml_,
-          .failedPageHtml = failedPageHtml_};
+          .failedPageHtml = failedPageHtml_,
+          .settings = *settings_};
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Resources.h"
+#include "platform/base/UserSettings.h"
 #include "platform/browser/engine/EnginePreconditions.h"
 #include "platform/browser/notifications/SiteNotifications.h"
 #include "platform/browser/session/FileLock.h"
@@ -32,7 +33,8 @@ namespace platform {
 // given up only once the engine's processes have let go of them. It also
 // holds what every view of the session shares: the downloads, the desktop
 // notifications, and the pages of ours that a view may show; the views get
-// these as a bundle of references, never the session itself.
+// these as a bundle of references, never the session itself, and the
+// settings the views keep for the user, under the XDG config folder.
 class WebSession {
  public:
   // applicationId: the program's, which names its icon and launcher entry.
@@ -73,6 +75,7 @@ class WebSession {
   std::unique_ptr<SiteNotifications> notifications_;
   std::string stoppedPageHtml_;
   std::string failedPageHtml_;
+  std::unique_ptr<UserSettings> settings_;
 };
 
 }  // namespace platform

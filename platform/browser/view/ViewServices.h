@@ -7,6 +7,7 @@
 namespace platform {
 
 class Site;
+class UserSettings;
 class SiteNotifications;
 
 // What every view of a session is given by the session: the references a
@@ -25,6 +26,8 @@ struct ViewServices {
   // The page of ours shown in place of one that could not be loaded, with
   // marks for what went wrong.
   const std::string& failedPageHtml;
+  // What the user's views keep from one run to the next: their zoom.
+  UserSettings& settings;
 };
 
 }  // namespace platform
