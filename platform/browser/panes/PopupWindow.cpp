@@ -34,10 +34,9 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       handlers_(view_.get()),
       contextHandlers_(webkit_web_view_get_context(view_.get())),
       policy_(view_.get(), services, popups, PolicyHandlers()),
-      zoom_(view_.get(), services.settings, kZoomName) {
-  Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
-  add(*view);
-  view->show();
+      zoom_(view_.get(), services.settings, kZoomName),
+      findBar_(view_.get()) {
+  add(findBar_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
   handlers_.Connect("close", G_CALLBACK(&PopupWindow::OnClose), this);
@@ -193,6 +192,10 @@ bool PopupWindow::on_delete_event(GdkEventAny*) {
 bool PopupWindow::on_key_press_event(GdkEventKey* event) {
   // A popup has no home page: Alt+Home is left to the page.
   const auto command = page_commands::CommandOf(event);
+  if (command == PageCommand::Find) {
+    findBar_.Open();
+    return true;
+  }
   if (command.has_value() && page_commands::Run(view_.get(), *command)) {
     return true;
   }

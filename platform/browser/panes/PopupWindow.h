@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -76,6 +77,7 @@ class PopupWindow : public Gtk::Window {
   SignalHandlers contextHandlers_;
   ViewPolicy policy_;
   KeptZoom zoom_;
+  FindBar findBar_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

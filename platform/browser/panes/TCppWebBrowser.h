@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/view/PageCommands.h"
 #include "platform/browser/view/ViewServices.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -13,6 +14,7 @@
 
 namespace platform {
 
+class FindBar;
 class FirstPageGate;
 class KeptZoom;
 class PopupOwner;
@@ -37,6 +39,8 @@ class TCppWebBrowser : public Gtk::Box {
   void GoForward();
   void Refresh();
   bool HasFocus() const;
+  // A key's command on this pane's page, its find bar included.
+  void Run(PageCommand command);
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height);
 
@@ -52,6 +56,7 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<FirstPageGate> firstPage_;
   std::unique_ptr<ViewPolicy> policy_;
   std::unique_ptr<KeptZoom> zoom_;
+  std::unique_ptr<FindBar> findBar_;
 };
 
 }  // namespace platform
