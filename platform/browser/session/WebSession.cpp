@@ -3,6 +3,7 @@
 #include "platform/base/UserOnlyFolder.h"
 #include "platform/base/Warning.h"
 #include "platform/browser/engine/EngineProcesses.h"
+#include "platform/browser/session/SpellChecking.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -47,6 +48,7 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  spell_checking::Enable(context_.get());
   // The engine does not say which frame started a download. The top frame
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.
