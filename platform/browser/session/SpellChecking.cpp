@@ -25,6 +25,7 @@ void Enable(WebKitWebContext* context) {
     return;  // The "C" locale names no language to check.
   }
   std::vector<const char*> names;
+  names.reserve(languages.size() + 1);
   for (const std::string& language : languages) {
     names.push_back(language.c_str());
   }
