@@ -122,7 +122,8 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
                                         .notifications = shared.notifications,
                                         .stoppedPageHtml = shared.stoppedPageHtml,
                                         .failedPageHtml = shared.failedPageHtml,
-                                        .settings = shared.settings};
+                                        .settings = shared.settings,
+                                        .captureDecisions = shared.captureDecisions};
   int starts = 0;  // Outlives the view that counts into it.
   Gtk::Window window;
   auto* view = WEBKIT_WEB_VIEW(

@@ -77,7 +77,8 @@ ViewServices WebSession::Services() const {
           .notifications = *notifications_,
           .stoppedPageHtml = stoppedPageHtml_,
           .failedPageHtml = failedPageHtml_,
-          .settings = *settings_};
+          .settings = *settings_,
+          .captureDecisions = *captureDecisions_};
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {

@@ -8,6 +8,7 @@
 #include "platform/browser/session/PrivateFolder.h"
 #include "platform/browser/site/Site.h"
 #include "platform/browser/site/SiteFilter.h"
+#include "platform/browser/view/CaptureDecisions.h"
 #include "platform/browser/view/ViewServices.h"
 #include "platform/downloads/Downloads.h"
 #include "platform/glib/GLibPtr.h"
@@ -76,6 +77,7 @@ class WebSession {
   std::string stoppedPageHtml_;
   std::string failedPageHtml_;
   std::unique_ptr<UserSettings> settings_;
+  std::unique_ptr<CaptureDecisions> captureDecisions_ = std::make_unique<CaptureDecisions>();
 };
 
 }  // namespace platform

@@ -15,6 +15,7 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
       loadAgain_(view),
       dialogs_(view),
       notifications_(view, services.site, services.notifications),
+      capture_(view, services.site, services.captureDecisions),
       navigation_(view, services.site, services.topFrameFilter),
       handlers_(view) {
   handlers_.Connect("create", G_CALLBACK(&ViewPolicy::OnCreate), this);
@@ -122,12 +123,15 @@ void ViewPolicy::ProcessTerminated() {
 
 gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                          gpointer self) {
-  if (static_cast<ViewPolicy*>(self)->notifications_.MayNotify(request)) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
-  return TRUE;
+  return Guarded(false, [&] {
+    auto* policy = static_cast<ViewPolicy*>(self);
+    if (policy->notifications_.MayNotify(request)) {
+      webkit_permission_request_allow(request);
+    } else if (!policy->capture_.Take(request)) {
+      webkit_permission_request_deny(request);
+    }
+    return true;
+  });
 }
 
 }  // namespace platform

@@ -5,6 +5,7 @@
 #include "platform/browser/site/SiteNavigation.h"
 #include "platform/browser/view/FailedLoadPage.h"
 #include "platform/browser/view/LoadAgain.h"
+#include "platform/browser/view/PageCapture.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
 #include "platform/browser/view/ViewServices.h"
@@ -20,7 +21,8 @@ namespace platform {
 // drawn: the view stays on the service's site, a new window opens as a
 // popup of the same session when the user asked for one on the site, a
 // permission and a full screen are refused (a page of the site may show
-// desktop notifications), a response the view cannot show is downloaded,
+// desktop notifications, and use the camera and microphone once the user
+// allows it), a response the view cannot show is downloaded,
 // dialogs are boxes above the window, and when the view's web process
 // stops, a page of ours takes the page's place. A page the service did not
 // deliver is loaded again by itself.
@@ -69,6 +71,7 @@ class ViewPolicy {
   LoadAgain loadAgain_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
+  PageCapture capture_;
   SiteNavigation navigation_;
   SignalHandlers handlers_;
 };

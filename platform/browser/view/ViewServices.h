@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class CaptureDecisions;
 class Site;
 class UserSettings;
 class SiteNotifications;
@@ -28,6 +29,9 @@ struct ViewServices {
   const std::string& failedPageHtml;
   // What the user's views keep from one run to the next: their zoom.
   UserSettings& settings;
+  // What the user answered this run when asked for the camera or the
+  // microphone.
+  CaptureDecisions& captureDecisions;
 };
 
 }  // namespace platform
