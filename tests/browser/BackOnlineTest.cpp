@@ -126,11 +126,7 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
                                         .captureDecisions = shared.captureDecisions};
   int starts = 0;  // Outlives the view that counts into it.
   Gtk::Window window;
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session_->Context(), nullptr));
-  gtk_container_add(GTK_CONTAINER(window.gobj()), GTK_WIDGET(view));
-  window.set_default_size(400, 300);
-  window.show_all();
+  WebKitWebView* view = ShowViewOfSession(window);
   NoPopups popups;
   const platform::ViewPolicy policy(view, services, popups);
   g_signal_connect(view, "load-changed", G_CALLBACK(&CountStarts), &starts);

@@ -52,6 +52,15 @@ std::pair<int, int> FormFixture::CentreOf(Gtk::Widget& widget) const {
   return {originX + x, originY + y};
 }
 
+WebKitWebView* FormFixture::ShowViewOfSession(Gtk::Window& window) const {
+  auto* view = WEBKIT_WEB_VIEW(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session_->Context(), nullptr));
+  gtk_container_add(GTK_CONTAINER(window.gobj()), GTK_WIDGET(view));
+  window.set_default_size(400, 300);
+  window.show_all();
+  return view;
+}
+
 void FormFixture::ClickOn(Gtk::Widget& widget, unsigned int button) {
   const auto [x, y] = CentreOf(widget);
   input_.Click(x, y, button);

@@ -34,6 +34,10 @@ class FormFixture : public ::testing::Test {
   // XWindows::WaitUntilSettled).
   [[nodiscard]] bool WaitUntilSettled(Gtk::Window& window) const;
 
+  // A bare view of the session, without the panes' policy, shown alone in
+  // the window, which owns it.
+  WebKitWebView* ShowViewOfSession(Gtk::Window& window) const;
+
   // The desktop's tray, which the window needs for its icon.
   TrayHost tray_{TrayHost::Kind::XEmbed};
   // The session outlives the application's windows, as in the program.

@@ -23,8 +23,11 @@ void LoadAgain::LoadFailed() {
   loadFailed_ = true;
   armed_ = true;
   timer_.disconnect();
-  timer_ = Glib::signal_timeout().connect_seconds(sigc::mem_fun(*this, &LoadAgain::TryNow),
-                                                  static_cast<unsigned int>(Pause().count()));
+  // A timer of milliseconds: one of whole seconds may come up to a second
+  // early, to share the wake-up with others.
+  const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(Pause());
+  timer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LoadAgain::TryNow),
+                                          static_cast<unsigned int>(pause.count()));
 }
 
 void LoadAgain::LoadChanged(WebKitLoadEvent event, bool ours) {
