@@ -6,6 +6,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "Widgets.h"
 
 #include <gtkmm/label.h>
 #include <gtkmm/searchentry.h>
@@ -21,21 +22,6 @@ enum class Pane { Main, Lower };
 const std::string kPage =
     "<p id='first'>apple</p><p id='second'>pear and apple</p><p id='third'>Apple pie</p>"
     "<p id='other'>plum</p>";
-
-template <typename Kind>
-Kind* FindWidget(Gtk::Widget& root) {
-  if (auto* found = dynamic_cast<Kind*>(&root)) {
-    return found;
-  }
-  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      if (Kind* found = FindWidget<Kind>(*child)) {
-        return found;
-      }
-    }
-  }
-  return nullptr;
-}
 
 struct Places {
   int windowWidth, windowHeight;
