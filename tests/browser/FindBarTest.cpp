@@ -102,6 +102,7 @@ TEST_P(FindBarTest, CtrlFCountsAndStepsThroughTheMatchesAndEscapeClosesIt) {
     input_.Key("Return", modifier);
     EXPECT_TRUE(WaitUntil([&] { return Selected(pane) == match; }, 5s)) << Selected(pane);
   }
+  EXPECT_EQ(count->get_text(), "3 matches") << "stepping changed the count";
   EXPECT_TRUE(PlacesNow() == before) << "the find bar moved the window or a pane";
 
   Type("z");

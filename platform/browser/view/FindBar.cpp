@@ -52,7 +52,7 @@ FindBar::FindBar(WebKitWebView* view)
   field_.signal_search_changed().connect(sigc::mem_fun(*this, &FindBar::Find));
   field_.signal_key_press_event().connect(sigc::mem_fun(*this, &FindBar::OnKey), false);
   finderHandlers_.Connect("counted-matches", G_CALLBACK(&FindBar::OnCounted), this);
-  finderHandlers_.Connect("found-text", G_CALLBACK(&FindBar::OnCounted), this);
+  // "found-text" is no count: after a step the engine reports one match.
   finderHandlers_.Connect("failed-to-find-text", G_CALLBACK(&FindBar::OnNotFound), this);
   overlay_.show();
   bar_.show_all();
