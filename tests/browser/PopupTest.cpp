@@ -119,37 +119,6 @@ class PopupTest : public FormFixture {
     input_.Click(x, y);
   }
 
-  static Gtk::MenuItem* ShownMenuItem(const std::string& label) {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (window->get_mapped()) {
-        if (auto* item = FindMenuItem(*window, label)) {
-          return item;
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  static Gtk::MenuItem* FindMenuItem(Gtk::Widget& widget, const std::string& label) {
-    if (auto* item = dynamic_cast<Gtk::MenuItem*>(&widget)) {
-      std::string text = item->get_label();
-      std::erase(text, '_');  // The mnemonic's mark.
-      if (text == label) {
-        return item;
-      }
-    }
-    auto* container = dynamic_cast<Gtk::Container*>(&widget);
-    if (container == nullptr) {
-      return nullptr;
-    }
-    for (Gtk::Widget* child : container->get_children()) {
-      if (auto* item = FindMenuItem(*child, label)) {
-        return item;
-      }
-    }
-    return nullptr;
-  }
-
   void ClickElement(const char* selector, unsigned int button = 1) {
     const auto place = ScreenCentreOfElement(MainView(), selector);
     ASSERT_TRUE(place.has_value()) << selector;

@@ -6,11 +6,10 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "Widgets.h"
 #include "platform/browser/session/SpellChecking.h"
 
 #include <gdkmm/pixbuf.h>
-#include <gtkmm/menu.h>
-#include <gtkmm/menuitem.h>
 
 #include <X11/keysym.h>
 
@@ -77,40 +76,6 @@ class SpellingTest : public FormFixture {
     return red;
   }
 
-  // The items of the context menu on the screen, by their labels.
-  static std::vector<Gtk::MenuItem*> MenuItems() {
-    std::vector<Gtk::MenuItem*> items;
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      auto* menu = dynamic_cast<Gtk::Menu*>(window->get_child());
-      if (menu == nullptr || !window->is_visible()) {
-        continue;
-      }
-      for (Gtk::Widget* child : menu->get_children()) {
-        if (auto* item = dynamic_cast<Gtk::MenuItem*>(child); item && item->is_visible()) {
-          items.push_back(item);
-        }
-      }
-    }
-    return items;
-  }
-
-  static Gtk::MenuItem* MenuItemLabelled(const std::string& label) {
-    for (Gtk::MenuItem* item : MenuItems()) {
-      if (item->get_label() == label) {
-        return item;
-      }
-    }
-    return nullptr;
-  }
-
-  static std::string MenuLabels() {
-    std::string labels;
-    for (Gtk::MenuItem* item : MenuItems()) {
-      labels += "'" + item->get_label() + "' ";
-    }
-    return labels;
-  }
-
   TestSite site_;
 };
 
@@ -142,8 +107,8 @@ TEST_F(SpellingTest, AMisspeltWordIsMarkedAndASuggestionReplacesIt) {
   ASSERT_TRUE(word.has_value());
   input_.Click(word->first - 8, word->second, 3);
   Gtk::MenuItem* suggestion = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (suggestion = MenuItemLabelled("world")) != nullptr; }, 5s))
-      << "the context menu offers no \"world\": " << MenuLabels();
+  ASSERT_TRUE(WaitUntil([&] { return (suggestion = ShownMenuItem("world")) != nullptr; }, 5s))
+      << "the context menu offers no \"world\": " << ShownMenuLabels();
   PausePastMultiClick();
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(suggestion->gobj()));
   input_.Click(x, y);

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <gtkmm/container.h>
+#include <gtkmm/menuitem.h>
 #include <gtkmm/widget.h>
+
+#include <string>
 
 namespace testing_support {
 
@@ -20,5 +23,12 @@ Kind* FindWidget(Gtk::Widget& root) {
   }
   return nullptr;
 }
+
+// The item with that label (its mnemonic's mark left out) of a menu that
+// is on the screen; nullptr for none.
+Gtk::MenuItem* ShownMenuItem(const std::string& label);
+// The labels of the items of the menus on the screen, for a failure's
+// message.
+std::string ShownMenuLabels();
 
 }  // namespace testing_support
