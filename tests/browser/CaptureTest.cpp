@@ -143,6 +143,19 @@ TEST_F(CaptureTest, BlockRefusesAndIsNotAskedAgainThisRun) {
   EXPECT_EQ(Box(), nullptr) << "asked twice in one run";
 }
 
+TEST_F(CaptureTest, EscapeRefusesThisOnceAndTheNextRequestAsksAgain) {
+  Ask("{video: true}");
+  Gtk::MessageDialog* box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = Box()) != nullptr; }, 10s)) << "no box asked";
+  ASSERT_TRUE(WaitUntilSettled(*box));
+  ASSERT_TRUE(WaitUntil([&] { return box->is_active(); }, 5s));
+  input_.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return Result() == "NotAllowedError"; }, 10s)) << Result();
+  Ask("{video: true}");
+  AnswerBox("127.0.0.1 wants to use your camera", Answer::Allow);
+  EXPECT_TRUE(WaitUntil([&] { return Result() == "video 1 audio 0"; }, 10s)) << Result();
+}
+
 TEST_F(CaptureTest, AScreenIsRefusedWithoutAsking) {
   ASSERT_TRUE(Evaluate(MainView(),
                        "navigator.mediaDevices.getDisplayMedia().then(() => window.result = "

@@ -5,7 +5,7 @@
 namespace platform {
 
 CaptureBox::CaptureBox(Gtk::Window* parent, const std::string& question,
-                       std::function<void(bool allowed)> answered)
+                       std::function<void(bool allowed, bool chosen)> answered)
     : Gtk::MessageDialog(question, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true),
       group_(*this),
       answered_(std::move(answered)) {
@@ -18,19 +18,20 @@ CaptureBox::CaptureBox(Gtk::Window* parent, const std::string& question,
   set_default_response(Gtk::RESPONSE_REJECT);
 }
 
-CaptureBox::~CaptureBox() { Answer(false); }
+CaptureBox::~CaptureBox() { Answer(false, false); }
 
 void CaptureBox::on_response(int response) {
   hide();
-  Answer(response == Gtk::RESPONSE_ACCEPT);
+  Answer(response == Gtk::RESPONSE_ACCEPT,
+         response == Gtk::RESPONSE_ACCEPT || response == Gtk::RESPONSE_REJECT);
 }
 
-void CaptureBox::Answer(bool allowed) {
+void CaptureBox::Answer(bool allowed, bool chosen) {
   if (answered_) {
     // Taken out first: the answer may destroy the box.
     auto answered = std::move(answered_);
     answered_ = nullptr;
-    answered(allowed);
+    answered(allowed, chosen);
   }
 }
 

@@ -63,7 +63,6 @@ PageCapture::PageCapture(WebKitWebView* view, const Site& site, CaptureDecisions
 PageCapture::~PageCapture() {
   // The engine still calls back, told that it was cancelled.
   g_cancellable_cancel(cancellable_.get());
-  ending_ = true;
   for (auto* requests : {&reading_, &waiting_}) {
     for (auto& asked : *requests) {
       webkit_permission_request_deny(asked.request.get());
@@ -166,14 +165,16 @@ void PageCapture::Decide(Asked asked, const std::vector<std::string>& delegates)
   waiting_.push_back(std::move(asked));
   question_ = question;
   // The box answered before goes now, outside its own handler.
-  box_ =
-      std::make_unique<CaptureBox>(TopLevelWindowOf(GTK_WIDGET(view_)), question,
-                                   [this, question](bool allowed) { Answered(question, allowed); });
+  box_ = std::make_unique<CaptureBox>(
+      TopLevelWindowOf(GTK_WIDGET(view_)), question,
+      [this, question](bool allowed, bool chosen) { Answered(question, allowed, chosen); });
   box_->show();
 }
 
-void PageCapture::Answered(const std::string& question, bool allowed) {
-  if (!ending_) {
+void PageCapture::Answered(const std::string& question, bool allowed, bool chosen) {
+  // A box closed, or gone with its view, refuses this once and is asked
+  // again.
+  if (chosen) {
     decisions_.Keep(question, allowed);
   }
   for (const Asked& asked : waiting_) {

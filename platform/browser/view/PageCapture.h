@@ -48,7 +48,7 @@ class PageCapture {
   void ReadDelegates(Asked asked);
   void Decide(Asked asked, const std::vector<std::string>& delegates);
   std::string Question(const Asked& asked, const std::vector<std::string>& delegates) const;
-  void Answered(const std::string& question, bool allowed);
+  void Answered(const std::string& question, bool allowed, bool chosen);
   std::vector<std::string> HostsOfOtherSites(const std::string& sources) const;
 
   WebKitWebView* view_;
@@ -61,8 +61,6 @@ class PageCapture {
   std::vector<Asked> waiting_;
   std::string question_;
   std::unique_ptr<CaptureBox> box_;
-  // The view goes: a box closed with it answers nothing for the run.
-  bool ending_ = false;
 };
 
 }  // namespace platform
