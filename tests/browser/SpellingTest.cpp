@@ -33,6 +33,10 @@ class SpellingTest : public FormFixture {
     site_.Page("/obm/1.htm", "<p>Lower</p>");
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+    ASSERT_TRUE(WaitUntil(
+        [&] { return webkit_web_context_get_spell_checking_enabled(session_->Context()); },
+        platform::spell_checking::kEnableAfter + 5s))
+        << "spell checking was not turned on after the start";
   }
   void TearDown() override {
     FormFixture::TearDown();

@@ -1,5 +1,7 @@
 #include "platform/browser/session/SpellChecking.h"
 
+#include <glibmm/main.h>
+
 #include <algorithm>
 
 namespace platform::spell_checking {
@@ -32,6 +34,15 @@ void Enable(WebKitWebContext* context) {
   names.push_back(nullptr);
   webkit_web_context_set_spell_checking_languages(context, names.data());
   webkit_web_context_set_spell_checking_enabled(context, TRUE);
+}
+
+sigc::connection EnableSoon(WebKitWebContext* context) {
+  return Glib::signal_timeout().connect_seconds(
+      [context] {
+        Enable(context);
+        return false;
+      },
+      static_cast<unsigned int>(kEnableAfter.count()));
 }
 
 }  // namespace platform::spell_checking

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,12 @@ namespace platform {
 namespace spell_checking {
 
 void Enable(WebKitWebContext* context);
+// Enable, once the program has started: the engine loads the dictionaries
+// as it is told the languages, some 45 ms and 6 MB for American English,
+// which would otherwise delay the first pages. The caller disconnects it
+// before the context goes.
+sigc::connection EnableSoon(WebKitWebContext* context);
+inline constexpr std::chrono::seconds kEnableAfter{2};
 // The locale's languages as the dictionaries are named ("en_US", "en"), in
 // the user's order: from GLib's list, without the encodings and variants
 // and without the "C" locale.

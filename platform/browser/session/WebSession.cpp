@@ -48,7 +48,7 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
-  spell_checking::Enable(context_.get());
+  spellChecking_ = spell_checking::EnableSoon(context_.get());
   // The engine does not say which frame started a download. The top frame
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.
@@ -59,6 +59,7 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
 }
 
 WebSession::~WebSession() {
+  spellChecking_.disconnect();
   notifications_.reset();
   downloads_.reset();
   context_.reset();

@@ -13,6 +13,7 @@
 #include "platform/downloads/Downloads.h"
 #include "platform/glib/GLibPtr.h"
 
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -72,6 +73,7 @@ class WebSession {
   PrivateFolder privateFolder_;
   std::unique_ptr<SiteFilter> filter_;
   GObjectPtr<WebKitWebContext> context_;
+  sigc::connection spellChecking_;
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<SiteNotifications> notifications_;
   std::string stoppedPageHtml_;
