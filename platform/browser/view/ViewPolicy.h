@@ -1,11 +1,11 @@
 #pragma once
 
+#include "platform/browser/capture/PageCapture.h"
 #include "platform/browser/dialogs/PageDialogs.h"
 #include "platform/browser/notifications/PageNotifications.h"
 #include "platform/browser/site/SiteNavigation.h"
 #include "platform/browser/view/FailedLoadPage.h"
 #include "platform/browser/view/LoadAgain.h"
-#include "platform/browser/view/PageCapture.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
 #include "platform/browser/view/ViewServices.h"

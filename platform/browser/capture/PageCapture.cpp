@@ -1,4 +1,4 @@
-#include "platform/browser/view/PageCapture.h"
+#include "platform/browser/capture/PageCapture.h"
 
 #include "platform/base/TopLevelWindow.h"
 #include "platform/base/UserTexts.h"

@@ -1,4 +1,4 @@
-#include "platform/browser/dialogs/CaptureBox.h"
+#include "platform/browser/capture/CaptureBox.h"
 
 #include "platform/base/UserTexts.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/browser/dialogs/CaptureBox.h"
-#include "platform/browser/view/CaptureDecisions.h"
+#include "platform/browser/capture/CaptureBox.h"
+#include "platform/browser/capture/CaptureDecisions.h"
 #include "platform/glib/GLibPtr.h"
 
 #include <webkit2/webkit2.h>
