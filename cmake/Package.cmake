@@ -34,4 +34,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # recommends it); the service's HTTPS connection is checked against the
 # certificate authorities, which no library asks for.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "bubblewrap, xdg-dbus-proxy, librsvg2-common, ca-certificates")
+# The spell checking of the pages' text fields, in the package's own
+# language; the engine finds the dictionaries through enchant.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "hunspell-en-us")
 include(CPack)

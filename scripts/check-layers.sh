@@ -20,13 +20,15 @@ layers=(
   "platform/browser/site: platform/desktop platform/base platform/glib"
   "platform/browser/dialogs: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/notifications: platform/browser/site platform/desktop platform/base platform/glib"
-  "platform/browser/view: platform/browser/notifications platform/browser/dialogs
-     platform/browser/site platform/desktop platform/base platform/glib"
-  "platform/browser/session: platform/browser/view platform/browser/notifications
-     platform/browser/site platform/browser/engine platform/downloads platform/desktop
-     platform/base platform/glib"
-  "platform/browser/panes: platform/browser/view platform/browser/notifications
+  "platform/browser/capture: platform/browser/site platform/desktop platform/base platform/glib"
+  "platform/browser/view: platform/browser/capture platform/browser/notifications
      platform/browser/dialogs platform/browser/site platform/desktop platform/base platform/glib"
+  "platform/browser/session: platform/browser/view platform/browser/capture
+     platform/browser/notifications platform/browser/site platform/browser/engine
+     platform/downloads platform/desktop platform/base platform/glib"
+  "platform/browser/panes: platform/browser/view platform/browser/capture
+     platform/browser/notifications platform/browser/dialogs platform/browser/site
+     platform/desktop platform/base platform/glib"
   # The web process extension: a module of its own, loaded into the
   # engine's web processes; it shares the site rule and nothing else.
   "platform/frames: platform/browser/site platform/base platform/glib"

@@ -33,6 +33,9 @@ test_packages=(
   weston mutter xwayland
   # Installation and packaging checks.
   desktop-file-utils appstream dpkg-dev file
+  # The dictionary of the package's default language, which the package
+  # recommends, for the spelling test.
+  hunspell-en-us
   # The style checks.
   clang-format clang-tidy git
 )

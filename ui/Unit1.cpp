@@ -117,7 +117,7 @@ bool TForm1::FormKeyDown(GdkEventKey* event) {
   if (auto handler = PictureHandler(*command)) {
     (this->*handler)();
   } else if (platform::TCppWebBrowser* focused = FocusedPane()) {
-    platform::page_commands::Run(focused->View(), *command);
+    focused->Run(*command);
   }
   return true;
 }
@@ -136,6 +136,7 @@ void (TForm1::*TForm1::PictureHandler(platform::PageCommand command))() {
     case PageCommand::ZoomIn:
     case PageCommand::ZoomOut:
     case PageCommand::ResetZoom:
+    case PageCommand::Find:
       break;
   }
   return nullptr;

@@ -37,6 +37,26 @@ inline constexpr const char* kStopPageDialogs = "Stop more messages from this pa
 inline constexpr const char* kStayOnPage = "Stay";
 inline constexpr const char* kLeavePage = "Leave";
 
+// The find bar of a pane or popup.
+inline constexpr const char* kFindInPage = "Find in page";
+inline constexpr const char* kFindPrevious = "Previous match";
+inline constexpr const char* kFindNext = "Next match";
+inline constexpr const char* kFindClose = "Close the find bar";
+inline constexpr const char* kNoMatches = "No matches";
+inline constexpr const char* kOneMatch = "1 match";
+inline constexpr const char* kMatches = " matches";
+
+// The question whether the pages may use the camera or the microphone:
+// "HOST wants to use your camera", "HOST and HOST want to use ...".
+inline constexpr const char* kCaptureTitle = "Camera and microphone";
+inline constexpr const char* kWantsToUse = " wants to use your ";
+inline constexpr const char* kWantToUse = " want to use your ";
+inline constexpr const char* kAnd = " and ";
+inline constexpr const char* kCamera = "camera";
+inline constexpr const char* kMicrophone = "microphone";
+inline constexpr const char* kAllow = "Allow";
+inline constexpr const char* kBlock = "Block";
+
 inline constexpr const char* kSignInTo = "Sign in to ";
 inline constexpr const char* kSiteSays = "The site says: ";
 inline constexpr const char* kSignInRefused = "That user name or password was not accepted.";

@@ -17,11 +17,7 @@ class CertificatePageTest : public FormFixture {};
 TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
   UnsignedSite secureSite;
   Gtk::Window window;
-  auto* view = WEBKIT_WEB_VIEW(
-      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", session_->Context(), nullptr));
-  gtk_container_add(GTK_CONTAINER(window.gobj()), GTK_WIDGET(view));
-  window.set_default_size(400, 300);
-  window.show_all();
+  WebKitWebView* view = ShowViewOfSession(window);
   platform::FailedLoadPage failed(view, session_->Services().failedPageHtml);
   webkit_web_view_load_uri(view, secureSite.SecretPageUrl().c_str());
   EXPECT_TRUE(WaitUntil(

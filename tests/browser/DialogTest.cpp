@@ -2,7 +2,8 @@
 // whole in either pane, and the user's answer reaches the page: alert,
 // confirm and prompt, and a site's sign-in. What a page asks permission
 // for is refused (notifications aside, which the site's pages may show:
-// NotificationTest).
+// NotificationTest; and the camera and microphone, which they may use once
+// the user allows it: CaptureTest).
 #include "FormFixture.h"
 #include "ProgramFixture.h"
 #include "ProgramWindows.h"
@@ -345,8 +346,8 @@ class PermissionTest : public PagesShown, public ::testing::WithParamInterface<P
 
 TEST_P(PermissionTest, ThePageIsRefused) {
   const PermissionCase& permission = GetParam();
-  // The test machine has no camera: the engine's stand-in devices let a
-  // request for one reach the point of asking.
+  // The test machine has no screen to share: the engine's stand-in devices
+  // let a request for one reach the point of asking.
   webkit_settings_set_enable_mock_capture_devices(webkit_web_view_get_settings(MainView()), TRUE);
   int requests = 0;
   const guint signal = g_signal_lookup("permission-request", WEBKIT_TYPE_WEB_VIEW);
@@ -370,9 +371,9 @@ INSTANTIATE_TEST_SUITE_P(
                        "new Promise((told) => navigator.geolocation.getCurrentPosition("
                        "() => told('allowed'), (error) => told('error ' + error.code)))",
                        "error 1"},
-        PermissionCase{"Camera",
-                       "navigator.mediaDevices.getUserMedia({video: true}).then(() => 'allowed')",
-                       "NotAllowedError"}),
+        PermissionCase{
+            "Screen", "navigator.mediaDevices.getDisplayMedia({video: true}).then(() => 'allowed')",
+            "NotAllowedError"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -3,6 +3,7 @@
 // button loads the page the pane was asked for; in either pane.
 #include "FormFixture.h"
 #include "ScreenPlaces.h"
+#include "TestNetworkMonitor.h"
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
@@ -17,6 +18,18 @@ enum class Pane { Main, Lower };
 
 class FailedLoadTest : public FormFixture {
  protected:
+  // The desktop says there is no network: the panes do not try again by
+  // themselves, and the button is what loads the page.
+  void SetUp() override {
+    ASSERT_TRUE(test_network_monitor::Install());
+    test_network_monitor::SetNetworkAvailable(false);
+    FormFixture::SetUp();
+  }
+  void TearDown() override {
+    FormFixture::TearDown();
+    test_network_monitor::SetNetworkAvailable(true);
+  }
+
   WebKitWebView* ViewOf(Pane pane) const { return pane == Pane::Main ? MainView() : LowerView(); }
 
   bool ShowsOurPage(Pane pane) const {

@@ -6,12 +6,15 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "Widgets.h"
 #include "platform/browser/panes/PopupWindow.h"
 #include "platform/downloads/DownloadWindow.h"
 
 #include <X11/keysym.h>
 #include <gdk/gdkx.h>
+#include <gtkmm/label.h>
 #include <gtkmm/menuitem.h>
+#include <gtkmm/searchentry.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -114,37 +117,6 @@ class PopupTest : public FormFixture {
     Pump(200ms);
     const auto [x, y] = ScreenCentreOf(GTK_WIDGET(item->gobj()));
     input_.Click(x, y);
-  }
-
-  static Gtk::MenuItem* ShownMenuItem(const std::string& label) {
-    for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-      if (window->get_mapped()) {
-        if (auto* item = FindMenuItem(*window, label)) {
-          return item;
-        }
-      }
-    }
-    return nullptr;
-  }
-
-  static Gtk::MenuItem* FindMenuItem(Gtk::Widget& widget, const std::string& label) {
-    if (auto* item = dynamic_cast<Gtk::MenuItem*>(&widget)) {
-      std::string text = item->get_label();
-      std::erase(text, '_');  // The mnemonic's mark.
-      if (text == label) {
-        return item;
-      }
-    }
-    auto* container = dynamic_cast<Gtk::Container*>(&widget);
-    if (container == nullptr) {
-      return nullptr;
-    }
-    for (Gtk::Widget* child : container->get_children()) {
-      if (auto* item = FindMenuItem(*child, label)) {
-        return item;
-      }
-    }
-    return nullptr;
   }
 
   void ClickElement(const char* selector, unsigned int button = 1) {
@@ -254,6 +226,45 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(PopupCase{"BlankLinkClicked", Opening::BlankLinkClicked, "/obm/", false},
                       PopupCase{"ScriptOnClick", Opening::ScriptOnClick, "/obm/", true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PopupTest, CtrlFFindsInThePopupsPageAndTheZoomIsKeptForTheNextPopup) {
+  Open(Opening::ScriptOnClick);
+  platform::PopupWindow* popup = WaitForPopup();
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(WaitUntilSettled(*popup));
+  const auto text = ScreenCentreOfElement(popup->View(), "p");
+  ASSERT_TRUE(text.has_value());
+  input_.Click(text->first, text->second);
+  ASSERT_TRUE(WaitUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(popup->View())); }, 2s));
+  const int width = popup->get_width(), height = popup->get_height();
+
+  input_.Key("f", XK_Control_L);
+  auto* field = FindWidget<Gtk::SearchEntry>(*popup);
+  ASSERT_NE(field, nullptr) << "the popup has no find field";
+  ASSERT_TRUE(WaitUntil([&] { return field->is_visible() && field->has_focus(); }, 2s));
+  auto* count = FindWidget<Gtk::Label>(*field->get_parent());
+  ASSERT_NE(count, nullptr);
+  for (const char* key : {"r", "a", "t", "e", "s"}) {
+    input_.Key(key);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return count->get_text() == "1 match"; }, 5s)) << count->get_text();
+  input_.Key("Escape");
+  EXPECT_TRUE(WaitUntil([&] { return !field->is_visible(); }, 2s));
+  EXPECT_EQ(popup->get_width(), width);
+  EXPECT_EQ(popup->get_height(), height);
+
+  input_.Key("plus", XK_Control_L);
+  EXPECT_TRUE(WaitUntil([&] { return webkit_web_view_get_zoom_level(popup->View()) > 1.05; }, 2s));
+  windows_.Close(gdk_x11_window_get_xid(popup->get_window()->gobj()));
+  ASSERT_TRUE(WaitUntil([&] { return !AnyPopup(); }, 5s));
+  Open(Opening::ScriptOnClick);
+  popup = WaitForPopup();
+  ASSERT_NE(popup, nullptr);
+  EXPECT_NEAR(webkit_web_view_get_zoom_level(popup->View()), 1.1, 0.001);
+  EXPECT_NEAR(webkit_web_view_get_zoom_level(MainView()), 1.0, 0.001) << "the pane took it";
+  // The settings outlive the test: the other tests' popups open unzoomed.
+  webkit_web_view_set_zoom_level(popup->View(), 1.0);
+}
 
 TEST_F(PopupTest, APageThatClosesItsWindowClosesThePopup) {
   Open(Opening::ScriptOnClick);

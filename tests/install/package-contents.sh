@@ -42,6 +42,10 @@ for needed in libc6 libstdc++6 libgtkmm-3.0-1v5 libwebkit2gtk-4.1-0 libjpeg62-tu
   [[ " ${names[*]} " == *" $needed "* ]] || fail "Depends lacks $needed"
 done
 
+# The dictionary of the package's language, for the pages' spell checking.
+[[ ", $(field Recommends), " == *", hunspell-en-us, "* ]] ||
+  fail "Recommends lacks hunspell-en-us: '$(field Recommends)'"
+
 # The same files as an installation under /usr.
 root=$(mktemp -d -t zolvat-package-XXXXXX)
 trap 'rm -rf "$root"' EXIT

@@ -42,6 +42,8 @@ std::string HostOf(const char* uri, const Site& site) {
   const int port = g_uri_get_port(parsed.get());
   return port != -1 ? std::string(host) + ":" + std::to_string(port) : host;
 }
+// The name the popups' zoom is kept under.
+constexpr const char* kZoomName = "popups";
 
 }  // namespace
 
@@ -53,10 +55,10 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       view_(CreateView(opener)),
       handlers_(view_.get()),
       contextHandlers_(webkit_web_view_get_context(view_.get())),
-      policy_(view_.get(), services, popups, PolicyHandlers()) {
-  Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
-  add(*view);
-  view->show();
+      policy_(view_.get(), services, popups, PolicyHandlers()),
+      zoom_(view_.get(), services.settings, kZoomName),
+      findBar_(view_.get()) {
+  add(findBar_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
   handlers_.Connect("close", G_CALLBACK(&PopupWindow::OnClose), this);
@@ -239,6 +241,10 @@ bool PopupWindow::on_delete_event(GdkEventAny*) {
 bool PopupWindow::on_key_press_event(GdkEventKey* event) {
   // A popup has no home page: Alt+Home is left to the page.
   const auto command = page_commands::CommandOf(event);
+  if (command == PageCommand::Find) {
+    findBar_.Open();
+    return true;
+  }
   if (command.has_value() && page_commands::Run(view_.get(), *command)) {
     return true;
   }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/browser/view/FindBar.h"
+#include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewServices.h"
@@ -17,11 +19,12 @@ namespace platform {
 // window.opener works. It opens near the window it came from, at the size
 // the page asked for or else the popups' default size, on the screen; its
 // caption follows its page and names its host, and the main window's keys
-// for reloading and zooming work on its page. It goes when the user closes
-// it, when the page closes itself, or when what it was opened for turns out
-// to be a download before it has shown any page: then it is hidden at once,
-// and destroyed once the engine has handed the download over, since the
-// engine drops a download whose view is gone before that.
+// for reloading and zooming work on its page; the popups share one zoom,
+// kept across runs. It goes when the user closes it, when the page closes
+// itself, or when what it was opened for turns out to be a download before
+// it has shown any page: then it is hidden at once, and destroyed once the
+// engine has handed the download over, since the engine drops a download
+// whose view is gone before that.
 class PopupWindow : public Gtk::Window {
  public:
   // popups: opens the windows that its own pages open. defaultSize: the
@@ -80,6 +83,8 @@ class PopupWindow : public Gtk::Window {
   SignalHandlers handlers_;
   SignalHandlers contextHandlers_;
   ViewPolicy policy_;
+  KeptZoom zoom_;
+  FindBar findBar_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

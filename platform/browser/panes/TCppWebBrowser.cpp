@@ -1,7 +1,9 @@
 #include "platform/browser/panes/TCppWebBrowser.h"
 
 #include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
 
@@ -30,9 +32,10 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
       .loadFailed = [this](const GError*) { firstPage_->Open(); },
       .processTerminated = [this] { firstPage_->Open(); }};
   policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
-  Gtk::Widget* view = Glib::wrap(GTK_WIDGET(view_.get()));
-  pack_start(*view, Gtk::PACK_EXPAND_WIDGET);
-  view->show();
+  zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings,
+                                     gtk_buildable_get_name(GTK_BUILDABLE(object)));
+  findBar_ = std::make_unique<FindBar>(view_.get());
+  pack_start(findBar_->Widget(), Gtk::PACK_EXPAND_WIDGET);
 }
 
 TCppWebBrowser::~TCppWebBrowser() {
@@ -73,6 +76,14 @@ void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
 void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }
 
 void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
+
+void TCppWebBrowser::Run(PageCommand command) {
+  if (command == PageCommand::Find) {
+    findBar_->Open();
+    return;
+  }
+  page_commands::Run(view_.get(), command);
+}
 
 bool TCppWebBrowser::HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(view_.get())); }
 

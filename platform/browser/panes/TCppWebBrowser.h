@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/browser/view/PageCommands.h"
 #include "platform/browser/view/ViewServices.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -13,7 +14,9 @@
 
 namespace platform {
 
+class FindBar;
 class FirstPageGate;
+class KeptZoom;
 class PopupOwner;
 class ViewPolicy;
 
@@ -21,7 +24,8 @@ class ViewPolicy;
 // with a view of the shared session. Each pane has its own web process and
 // its own history. Operations return at once; loading happens in the engine,
 // and an operation with nothing to act on is silently dropped. What its page
-// asks for beyond being shown is answered by its ViewPolicy.
+// asks for beyond being shown is answered by its ViewPolicy. Its zoom is
+// kept across runs under its name in the window description.
 class TCppWebBrowser : public Gtk::Box {
  public:
   TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -35,6 +39,8 @@ class TCppWebBrowser : public Gtk::Box {
   void GoForward();
   void Refresh();
   bool HasFocus() const;
+  // A key's command on this pane's page, its find bar included.
+  void Run(PageCommand command);
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height);
   // The program's window went into the tray, or came back: the popups of
@@ -53,6 +59,8 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<PopupOwner> popups_;
   std::unique_ptr<FirstPageGate> firstPage_;
   std::unique_ptr<ViewPolicy> policy_;
+  std::unique_ptr<KeptZoom> zoom_;
+  std::unique_ptr<FindBar> findBar_;
 };
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 #include "platform/base/Warning.h"
 #include "platform/browser/engine/EngineProcesses.h"
 #include "platform/browser/session/FramesExtension.h"
+#include "platform/browser/session/SpellChecking.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -21,6 +22,7 @@ constexpr std::chrono::seconds kEngineLetGoLimit{5};
 constexpr const char* kNotKept = "; logins and browsing data will not be kept after this run";
 
 constexpr const char* kFilterFolder = "filters";
+constexpr const char* kSettingsFile = "settings.ini";
 
 }  // namespace
 
@@ -30,7 +32,9 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
       privateFolder_(programName),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)),
-      failedPageHtml_(stored.Text("stored page", kFailedPage)) {
+      failedPageHtml_(stored.Text("stored page", kFailedPage)),
+      settings_(std::make_unique<UserSettings>(std::filesystem::path(g_get_user_config_dir()) /
+                                               programName / kSettingsFile)) {
   if (!privateFolder_.Failure().empty()) {
     Warn("cannot make a private folder (" + privateFolder_.Failure() + ")");
   }
@@ -46,6 +50,7 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   FramesExtension::Load(context_.get(), site_);
+  spellChecking_ = spell_checking::EnableSoon(context_.get());
   // The engine does not say which frame started a download. The top frame
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.
@@ -57,6 +62,7 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
 }
 
 WebSession::~WebSession() {
+  spellChecking_.disconnect();
   notifications_.reset();
   downloads_.reset();
   context_.reset();
@@ -74,7 +80,9 @@ ViewServices WebSession::Services() const {
           .topFrameFilter = filter_->Filter(),
           .notifications = *notifications_,
           .stoppedPageHtml = stoppedPageHtml_,
-          .failedPageHtml = failedPageHtml_};
+          .failedPageHtml = failedPageHtml_,
+          .settings = *settings_,
+          .captureDecisions = *captureDecisions_};
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/base/Resources.h"
+#include "platform/base/UserSettings.h"
+#include "platform/browser/capture/CaptureDecisions.h"
 #include "platform/browser/engine/EnginePreconditions.h"
 #include "platform/browser/notifications/SiteNotifications.h"
 #include "platform/browser/session/FileLock.h"
@@ -11,6 +13,7 @@
 #include "platform/downloads/Downloads.h"
 #include "platform/glib/GLibPtr.h"
 
+#include <sigc++/connection.h>
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
@@ -32,7 +35,8 @@ namespace platform {
 // given up only once the engine's processes have let go of them. It also
 // holds what every view of the session shares: the downloads, the desktop
 // notifications, and the pages of ours that a view may show; the views get
-// these as a bundle of references, never the session itself.
+// these as a bundle of references, never the session itself, and the
+// settings the views keep for the user, under the XDG config folder.
 class WebSession {
  public:
   // applicationId: the program's, which names its icon and launcher entry.
@@ -69,10 +73,13 @@ class WebSession {
   PrivateFolder privateFolder_;
   std::unique_ptr<SiteFilter> filter_;
   GObjectPtr<WebKitWebContext> context_;
+  sigc::connection spellChecking_;
   std::unique_ptr<Downloads> downloads_;
   std::unique_ptr<SiteNotifications> notifications_;
   std::string stoppedPageHtml_;
   std::string failedPageHtml_;
+  std::unique_ptr<UserSettings> settings_;
+  std::unique_ptr<CaptureDecisions> captureDecisions_ = std::make_unique<CaptureDecisions>();
 };
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -54,6 +56,16 @@ bool FailedLoadPage::TakeFailedLoad(const char* uri, const GError* error) {
   return true;
 }
 
+bool FailedLoadPage::LoadChanged(WebKitLoadEvent event) {
+  // The engine starts the loads of a view one after another, in the order
+  // they were asked for.
+  if (event == WEBKIT_LOAD_STARTED) {
+    loadIsOwn_ = ownLoadsToCome_ > 0;
+    ownLoadsToCome_ = std::max(ownLoadsToCome_ - 1, 0);
+  }
+  return loadIsOwn_;
+}
+
 gboolean FailedLoadPage::OnCertificateRefused(WebKitWebView*, gchar* uri, GTlsCertificate*,
                                               GTlsCertificateFlags, gpointer self) {
   return Guarded(false, [&] {
@@ -84,6 +96,7 @@ void FailedLoadPage::Show(const std::string& uri, const std::string& failure,
                           const std::string& reason) {
   const std::string page =
       Fill(html_, {{"failure", failure}, {"host", HostOf(uri)}, {"reason", reason}});
+  ++ownLoadsToCome_;
   webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), uri.c_str());
 }
 

@@ -26,6 +26,9 @@ class FailedLoadPage {
   // A load of the view failed: returns whether the failure is one to tell
   // the user of, and then our page takes the page's place.
   bool TakeFailedLoad(const char* uri, const GError* error);
+  // Told of each load event of the view: returns whether the load is that
+  // of our page.
+  bool LoadChanged(WebKitLoadEvent event);
 
   // The page with each {{name}} replaced by its value, made safe as text.
   static std::string Fill(const std::string& html,
@@ -41,6 +44,9 @@ class FailedLoadPage {
 
   WebKitWebView* view_;
   const std::string& html_;
+  // Our pages asked for whose loads have not started yet.
+  int ownLoadsToCome_ = 0;
+  bool loadIsOwn_ = false;
   SignalHandlers handlers_;
 };
 

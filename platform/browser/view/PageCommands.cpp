@@ -34,6 +34,7 @@ constexpr Shortcut kShortcuts[] = {
     {GDK_KEY_KP_Subtract, GDK_CONTROL_MASK, PageCommand::ZoomOut},
     {GDK_KEY_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
     {GDK_KEY_KP_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
+    {GDK_KEY_f, GDK_CONTROL_MASK, PageCommand::Find},
 };
 
 constexpr auto kShortcutModifiers =
@@ -69,6 +70,7 @@ bool Run(WebKitWebView* view, PageCommand command) {
       webkit_web_view_go_forward(view);
       return true;
     case PageCommand::Home:
+    case PageCommand::Find:
       return false;
     case PageCommand::Reload:
       webkit_web_view_reload(view);

@@ -36,4 +36,12 @@ void Out(WebKitWebView* view) {
 
 void Reset(WebKitWebView* view) { webkit_web_view_set_zoom_level(view, 1.0); }
 
+double Within(double level) {
+  // NaN compares false both ways: it becomes no zoom.
+  if (!(level >= kZoomLevels.front())) {
+    return level < kZoomLevels.front() ? kZoomLevels.front() : 1.0;
+  }
+  return std::min(level, kZoomLevels.back());
+}
+
 }  // namespace platform::page_zoom

@@ -10,6 +10,8 @@ namespace page_zoom {
 void In(WebKitWebView* view);
 void Out(WebKitWebView* view);
 void Reset(WebKitWebView* view);
+// The level brought into the range of the steps.
+double Within(double level);
 
 }  // namespace page_zoom
 

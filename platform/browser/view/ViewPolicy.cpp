@@ -12,8 +12,10 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
       owner_(std::move(owner)),
       stopped_(view, services.stoppedPageHtml),
       failed_(view, services.failedPageHtml),
+      loadAgain_(view),
       dialogs_(view, services.site),
       notifications_(view, services.site, services.notifications),
+      capture_(view, services.site, services.captureDecisions),
       actions_(view),
       navigation_(view, services.site, services.topFrameFilter, actions_),
       handlers_(view) {
@@ -79,6 +81,7 @@ void ViewPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer s
 void ViewPolicy::LoadChanged(WebKitLoadEvent event) {
   navigation_.LoadChanged(event);
   stopped_.LoadChanged(event);
+  loadAgain_.LoadChanged(event, failed_.LoadChanged(event));
   dialogs_.LoadChanged(event);
   if (owner_.loadChanged) {
     owner_.loadChanged(event);
@@ -98,6 +101,7 @@ bool ViewPolicy::LoadFailed(const char* uri, const GError* error) {
   }
   // A failure the user is told of: our page takes the page's place.
   if (failed_.TakeFailedLoad(uri, error)) {
+    loadAgain_.LoadFailed();
     return true;
   }
   if (owner_.loadFailed) {
@@ -120,12 +124,15 @@ void ViewPolicy::ProcessTerminated() {
 
 gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                          gpointer self) {
-  if (static_cast<ViewPolicy*>(self)->notifications_.MayNotify(request)) {
-    webkit_permission_request_allow(request);
-  } else {
-    webkit_permission_request_deny(request);
-  }
-  return TRUE;
+  return Guarded(false, [&] {
+    auto* policy = static_cast<ViewPolicy*>(self);
+    if (policy->notifications_.MayNotify(request)) {
+      webkit_permission_request_allow(request);
+    } else if (!policy->capture_.Take(request)) {
+      webkit_permission_request_deny(request);
+    }
+    return true;
+  });
 }
 
 }  // namespace platform

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/browser/capture/PageCapture.h"
 #include "platform/browser/dialogs/PageDialogs.h"
 #include "platform/browser/notifications/PageNotifications.h"
 #include "platform/browser/site/SiteNavigation.h"
 #include "platform/browser/site/UserActions.h"
 #include "platform/browser/view/FailedLoadPage.h"
+#include "platform/browser/view/LoadAgain.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
 #include "platform/browser/view/ViewServices.h"
@@ -20,9 +22,11 @@ namespace platform {
 // drawn: the view stays on the service's site, a new window opens as a
 // popup of the same session when the user asked for one on the site, a
 // permission and a full screen are refused (a page of the site may show
-// desktop notifications), a response the view cannot show is downloaded,
+// desktop notifications, and use the camera and microphone once the user
+// allows it), a response the view cannot show is downloaded,
 // dialogs are boxes above the window, and when the view's web process
-// stops, a page of ours takes the page's place.
+// stops, a page of ours takes the page's place. A page the service did not
+// deliver is loaded again by itself.
 //
 // It alone subscribes to the view's signals whose handlers depend on one
 // another, and hands each on to its parts, then to the view's owner, in the
@@ -65,8 +69,10 @@ class ViewPolicy {
   OwnerHandlers owner_;
   StoppedPage stopped_;
   FailedLoadPage failed_;
+  LoadAgain loadAgain_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
+  PageCapture capture_;
   UserActions actions_;
   SiteNavigation navigation_;
   SignalHandlers handlers_;

@@ -6,7 +6,9 @@
 
 namespace platform {
 
+class CaptureDecisions;
 class Site;
+class UserSettings;
 class SiteNotifications;
 
 // What every view of a session is given by the session: the references a
@@ -25,6 +27,11 @@ struct ViewServices {
   // The page of ours shown in place of one that could not be loaded, with
   // marks for what went wrong.
   const std::string& failedPageHtml;
+  // What the user's views keep from one run to the next: their zoom.
+  UserSettings& settings;
+  // What the user answered this run when asked for the camera or the
+  // microphone.
+  CaptureDecisions& captureDecisions;
 };
 
 }  // namespace platform

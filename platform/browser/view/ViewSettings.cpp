@@ -17,6 +17,9 @@ GObjectPtr<WebKitSettings> Create() {
   // (Answering the engine's "enter-fullscreen" instead leaves it halfway
   // into a full screen, and it crashes when the view goes.)
   webkit_settings_set_enable_fullscreen(settings.get(), FALSE);
+  // getUserMedia, for the camera and microphone that the site's pages may
+  // use once the user allows it; the engine asks us for each.
+  webkit_settings_set_enable_media_stream(settings.get(), TRUE);
   return settings;
 }
 

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/glib/GLibPtr.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+// What the program keeps for the user from one run to the next: a small
+// key file, read once when made and written whole at each change, in a
+// folder readable by the user alone. A file that cannot be read counts as
+// empty; one that cannot be written is warned of, and the run goes on with
+// what it holds in memory.
+class UserSettings {
+ public:
+  explicit UserSettings(std::filesystem::path file);
+  UserSettings(const UserSettings&) = delete;
+  UserSettings& operator=(const UserSettings&) = delete;
+
+  std::optional<double> Number(const std::string& group, const std::string& key) const;
+  void SetNumber(const std::string& group, const std::string& key, double value);
+
+ private:
+  void Save();
+
+  std::filesystem::path file_;
+  CPtr<GKeyFile, g_key_file_unref> keys_;
+  // Warned of once a run, not at each change.
+  bool warned_ = false;
+};
+
+}  // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/browser/view/KeptZoom.h"
+
+#include "platform/base/UserSettings.h"
+#include "platform/browser/view/PageZoom.h"
+#include "platform/glib/CallbackGuard.h"
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kGroup = "zoom";
+
+}  // namespace
+
+KeptZoom::KeptZoom(WebKitWebView* view, UserSettings& settings, std::string name)
+    : settings_(settings), name_(std::move(name)), handlers_(view) {
+  if (const auto kept = settings_.Number(kGroup, name_)) {
+    // A hand-edited file may hold anything; the zoom keys' range holds.
+    webkit_web_view_set_zoom_level(view, page_zoom::Within(*kept));
+  }
+  handlers_.Connect("notify::zoom-level", G_CALLBACK(&KeptZoom::OnZoomChanged), this);
+}
+
+void KeptZoom::OnZoomChanged(WebKitWebView* view, GParamSpec*, gpointer self) {
+  Guarded([&] {
+    auto* kept = static_cast<KeptZoom*>(self);
+    kept->settings_.SetNumber(kGroup, kept->name_, webkit_web_view_get_zoom_level(view));
+  });
+}
+
+}  // namespace platform

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/glib/SignalHandlers.h"
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+
+namespace platform {
+
+class UserSettings;
+
+// A view's zoom, kept in the user's settings under the view's name: the
+// view starts at the zoom it had when the program last ended, and each
+// change (the zoom keys, Ctrl+0 for none) is kept at once.
+class KeptZoom {
+ public:
+  KeptZoom(WebKitWebView* view, UserSettings& settings, std::string name);
+  KeptZoom(const KeptZoom&) = delete;
+  KeptZoom& operator=(const KeptZoom&) = delete;
+
+ private:
+  static void OnZoomChanged(WebKitWebView* view, GParamSpec*, gpointer self);
+
+  UserSettings& settings_;
+  std::string name_;
+  SignalHandlers handlers_;
+};
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <gtkmm/container.h>
+#include <gtkmm/menuitem.h>
+#include <gtkmm/widget.h>
+
+#include <string>
+
+namespace testing_support {
+
+// The first widget of that kind at or below the widget, depth first.
+template <typename Kind>
+Kind* FindWidget(Gtk::Widget& root) {
+  if (auto* found = dynamic_cast<Kind*>(&root)) {
+    return found;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Kind* found = FindWidget<Kind>(*child)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// The item with that label (its mnemonic's mark left out) of a menu that
+// is on the screen; nullptr for none.
+Gtk::MenuItem* ShownMenuItem(const std::string& label);
+// The labels of the items of the menus on the screen, for a failure's
+// message.
+std::string ShownMenuLabels();
+
+}  // namespace testing_support
