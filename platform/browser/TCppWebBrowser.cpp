@@ -1,5 +1,6 @@
 #include "platform/browser/TCppWebBrowser.h"
 
+#include "platform/browser/HiddenPageThrottling.h"
 #include "platform/browser/PageZoom.h"
 
 #include <gtkmm/widget.h>
@@ -52,6 +53,7 @@ GObjectPtr<WebKitSettings> TCppWebBrowser::CreateSettings() {
   // where GL is Mesa's software renderer) and time at start.
   webkit_settings_set_hardware_acceleration_policy(settings.get(),
                                                    WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  HiddenPageThrottling::Apply(settings.get());
   return settings;
 }
 

@@ -1,0 +1,38 @@
+#include "platform/browser/HiddenPageThrottling.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// The engine's own default aligns a hidden page's timers to one second: a
+// live page that redraws 20 times a second then still costs about 3 % of
+// what it costs shown. Letting the alignment grow with the time hidden (up to
+// 20 s per page) is what the engine's makers built for the 1 % a background
+// page may take.
+constexpr std::string_view kIncreasingAlignment = "HiddenPageDOMTimerThrottlingAutoIncreases";
+constexpr std::string_view kAlignment = "HiddenPageDOMTimerThrottling";
+
+}  // namespace
+
+void HiddenPageThrottling::Apply(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  int found = 0;
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const std::string_view name = webkit_feature_get_identifier(feature);
+    if (name == kIncreasingAlignment || name == kAlignment) {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+      ++found;
+    }
+  }
+  webkit_feature_list_unref(features);
+  if (found != 2) {
+    // Only the cost in the tray depends on it: the pages work as before.
+    std::cerr << "This engine cannot slow the timers of a page in the tray\n";
+  }
+}
+
+}  // namespace platform
