@@ -143,6 +143,8 @@ def subjects_of(args, origin):
     both = (measure.HOME_PATH, measure.LOWER_PATH)
     found = [measure.Subject("floor", [args.floor, home], (measure.HOME_PATH,)),
              measure.Subject("program", [args.program], both)]
+    if args.before:
+        found.append(measure.Subject("before", [args.before], both))
     if args.two_panes:
         found.append(measure.Subject("two-pane", [args.two_panes, home, lower], both))
     return found
@@ -331,6 +333,7 @@ def run_network(args, display):
     with tempfile.TemporaryDirectory(prefix="zolvat-trading-ca-") as folder:
         authority = slow_tls.TestAuthority(folder, "localhost")
         subjects = subjects_of(args, f"https://localhost:{args.proxy_port}")
+        subjects = [s for s in subjects if s.kind != "before"]
         for subject in subjects:
             if subject.kind == "program":
                 subject.argv = [args.tls_program]
@@ -383,6 +386,8 @@ def parse_arguments():
     parser.add_argument("--program", required=True, help="zolvat-x-change for the loopback")
     parser.add_argument("--floor", required=True)
     parser.add_argument("--two-panes")
+    parser.add_argument("--before", help="another build of the program for the same origin "
+                        "(an earlier commit, say), measured beside it as \"before\"")
     parser.add_argument("--logs", default="bench-logs")
     parser.add_argument("--timeout", type=float, default=60.0)
     parser.add_argument("--rounds", type=int, default=3, help="live: runs of each")
