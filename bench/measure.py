@@ -34,6 +34,9 @@ HOME_PATH = "/obm/"
 LOWER_PATH = "/obm/1.htm"
 # The pages ask for this from their load handler (see pages/obm/).
 BEACON_PATH = "/bench/loaded"
+# The main page asks for this once it has painted, saying when on the wall
+# clock (the request itself comes a round trip later over a slow link).
+PAINTED_PATH = "/bench/painted"
 
 # Targets of the program: ratios to the floor, except where said.
 LOAD_WARM_TARGET = 1.0
@@ -95,11 +98,18 @@ class Site:
         now = time.monotonic()
         url = urllib.parse.urlsplit(handler.path)
         key = url.path
+        query = urllib.parse.parse_qs(url.query)
         if url.path == BEACON_PATH:
-            key = "loaded " + urllib.parse.parse_qs(url.query).get("page", [""])[0]
+            key = "loaded " + query.get("page", [""])[0]
+        elif url.path == PAINTED_PATH:
+            key = "painted " + query.get("page", [""])[0]
+            try:
+                now = float(query.get("at", [""])[0]) / 1000 - (time.time() - time.monotonic())
+            except ValueError:
+                now = float("nan")
         with self.lock:
             self.first.setdefault(key, now)
-        if url.path == BEACON_PATH:
+        if url.path in (BEACON_PATH, PAINTED_PATH):
             self.reply(handler, 204, b"", "text/plain")
             return
         path = url.path + ("index.html" if url.path.endswith("/") else "")

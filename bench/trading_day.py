@@ -129,6 +129,7 @@ def started(bench, subject, tag, wrapper=()):
     process = subprocess.Popen(list(wrapper) + subject.argv, env=environment,
                                stdin=subprocess.DEVNULL, stdout=log, stderr=log)
     result = measure.Run(subject.kind)
+    result.start = start
     try:
         bench.watch_start(process, subject, start, result)
         yield process, result
@@ -347,7 +348,7 @@ def run_network(args, display):
                         for subject in subjects:
                             with started(bench, subject, f"net{delay}-{number}",
                                          wrapper) as (_, run):
-                                pass
+                                run.painted_ms = painted_ms(site, run, args.timeout)
                             if number >= args.warmup:
                                 results.setdefault((delay, subject.kind), []).append(run)
                             print(f"network {delay} ms {subject.kind}: loaded "
@@ -356,18 +357,29 @@ def run_network(args, display):
         print_network(results, args.delays, [s.kind for s in subjects])
 
 
+def painted_ms(site, run, timeout):
+    """When the main page first painted, from exec (see pages/obm/index.html),
+    once its report has come; NaN if it does not come in time."""
+    key = "painted " + measure.HOME_PATH
+    deadline = time.monotonic() + timeout
+    while site.seen(key) is None and time.monotonic() < deadline:
+        time.sleep(measure.POLL_SECONDS)
+    seen = site.seen(key)
+    return (seen - run.start) * 1000 if seen is not None else float("nan")
+
+
 def print_network(results, delays, kinds):
     print()
-    print("start-up over TLS through the proxy: ms from exec, median (range); "
-          "first paint of the main pane is its window mapped with the page loaded")
-    print(f"{'delay each way':<16}{'kind':<10}{'requested':>18}{'loaded':>20}{'x floor':>9}"
-          f"{'mapped':>20}{'x floor':>9}")
+    print("start-up over TLS through the proxy: ms from exec, median (range); a round trip "
+          "is twice the delay; painted: the main page's first contentful paint")
+    print(f"{'delay each way':<16}{'kind':<10}{'requested':>20}{'loaded':>20}{'x floor':>9}"
+          f"{'painted':>20}{'x floor':>9}{'mapped':>20}{'x floor':>9}")
     for delay in delays:
         floor = results[(delay, "floor")]
         for kind in kinds:
             runs = results[(delay, kind)]
             cells = ""
-            for name in ("requested_ms", "loaded_ms", "mapped_ms"):
+            for name in ("requested_ms", "loaded_ms", "painted_ms", "mapped_ms"):
                 found = measure.values(runs, name)
                 cell = f"{statistics.median(found):.0f} ({min(found):.0f}-{max(found):.0f})"
                 cells += f"{cell:>20}"
