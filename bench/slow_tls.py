@@ -13,6 +13,7 @@ import asyncio
 import ssl
 import subprocess
 import threading
+import time
 from pathlib import Path
 
 import measure
@@ -111,6 +112,8 @@ class DelayProxy:
         self.loop = asyncio.new_event_loop()
         self.thread = threading.Thread(target=self.loop.run_forever, daemon=True)
         self.server = None
+        # When each connection came, in time.monotonic() seconds.
+        self.accepted = []
         # Open connections: their tasks, and their writers, closed with the
         # proxy (cancelling a stream's task makes asyncio report an error).
         self.connections = {}
@@ -136,6 +139,7 @@ class DelayProxy:
         self.loop.close()
 
     async def connect(self, client_reader, client_writer):
+        self.accepted.append(time.monotonic())
         connection = asyncio.current_task()
         self.connections[connection] = [client_writer]
         try:

@@ -133,6 +133,8 @@ def started(bench, subject, tag, wrapper=()):
     try:
         bench.watch_start(process, subject, start, result)
         yield process, result
+        with bench.site.lock:
+            result.events = {key: (at - start) * 1000 for key, at in bench.site.first.items()}
     finally:
         bench.stop(process)
         log.close()
@@ -343,12 +345,17 @@ def run_network(args, display):
         with slow_tls.TlsSite(pages, authority) as site:
             bench = measure.Bench(args, site, display)
             for delay in args.delays:
-                with slow_tls.DelayProxy(args.proxy_port, site.port, delay / 1000):
+                with slow_tls.DelayProxy(args.proxy_port, site.port, delay / 1000) as proxy:
                     for number in range(args.warmup + args.runs):
                         for subject in subjects:
+                            proxy.accepted.clear()
                             with started(bench, subject, f"net{delay}-{number}",
                                          wrapper) as (_, run):
                                 run.painted_ms = painted_ms(site, run, args.timeout)
+                            connections = sorted((at - run.start) * 1000 for at in proxy.accepted)
+                            run.events["first connection"] = connections[0]
+                            run.events["second connection"] = (connections[1] if len(connections)
+                                                               > 1 else float("nan"))
                             if number >= args.warmup:
                                 results.setdefault((delay, subject.kind), []).append(run)
                             print(f"network {delay} ms {subject.kind}: loaded "
@@ -386,6 +393,13 @@ def print_network(results, delays, kinds):
                 if name != "requested_ms":
                     cells += f"{measure.ratio(runs, floor, name):>9.2f}"
             print(f"{delay:>6} ms{'':<8}{kind:<10}{cells}")
+        for kind in kinds:
+            runs = results[(delay, kind)]
+            keys = sorted({key for run in runs for key in run.events},
+                          key=lambda k: statistics.median(r.events.get(k, 0) for r in runs))
+            print(f"{'':<16}{kind:<10}in order, median ms from exec: " + ", ".join(
+                f"{key} {statistics.median(r.events[key] for r in runs if key in r.events):.0f}"
+                for key in keys))
         load = measure.ratio(results[(delay, "program")], floor, "loaded_ms")
         print(f"target at {delay} ms each way: both panes loaded {load:.2f} x floor "
               f"(<= {NETWORK_TARGET}): {measure.verdict(load <= NETWORK_TARGET)}")

@@ -2,6 +2,7 @@
 
 #include "platform/browser/EngineGraphics.h"
 #include "platform/browser/EngineProcesses.h"
+#include "platform/browser/OriginPrefetch.h"
 #include "platform/browser/SandboxCheck.h"
 
 #include <glib.h>
@@ -69,6 +70,7 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
+  OriginPrefetch::Start(context_.get(), site_.Origin());
   // The engine does not say which frame started a download. The top frame
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.
