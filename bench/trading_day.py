@@ -272,7 +272,7 @@ def slope_per_hour(points):
 def run_soak(args, bench, subjects):
     """Both subjects run at once on the live page, so that they share the
     sitting; the tree's PSS of each is read every --interval seconds."""
-    subjects = [s for s in subjects if s.kind in ("floor", "program")]
+    subjects = [s for s in subjects if s.kind in ("floor", "program", "before")]
     baseline = min(10.0, args.minutes / 2)
     samples = {s.kind: [] for s in subjects}
     with contextlib.ExitStack() as stack:

@@ -4,6 +4,7 @@
 #include "platform/browser/EngineProcesses.h"
 #include "platform/browser/OriginPrefetch.h"
 #include "platform/browser/SandboxCheck.h"
+#include "platform/browser/WebProcessMemory.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -66,7 +67,7 @@ WebSession::WebSession(const std::string& programName, const std::string& applic
   auto manager = CreateDataManager(shared);
   // The panes talk to the service only over a connection the engine checks.
   webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  context_ = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
+  context_ = WebProcessMemory::CreateContext(manager.get());
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
