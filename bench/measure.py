@@ -660,7 +660,7 @@ SUMMARY_ROWS = [
 
 def print_summary(title, by_kind):
     """Medians with their spread, and each subject's ratio to the floor."""
-    kinds = [k for k in ("floor", "program", "two-pane") if by_kind.get(k)]
+    kinds = [k for k in ("floor", "program", "before", "two-pane") if by_kind.get(k)]
     counts = ", ".join(f"{kind} {len(by_kind[kind])}" for kind in kinds)
     print()
     print(f"{title}: medians (interquartile range) of the runs ({counts})")
@@ -743,6 +743,8 @@ def parse_arguments():
     parser.add_argument("--program", required=True, help="the built zolvat-x-change")
     parser.add_argument("--floor", required=True, help="the built zolvat-bench-floor")
     parser.add_argument("--two-panes", help="the built zolvat-bench-two-panes, for reference")
+    parser.add_argument("--before", help="another build of the program for the same origin "
+                        "(an earlier commit, say), measured beside it as \"before\"")
     parser.add_argument("--main-probe",
                         help="the built main probe library, to time exec to main")
     parser.add_argument("--pages", default=str(Path(__file__).parent / "pages"))
@@ -758,7 +760,7 @@ def parse_arguments():
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds allowed to load")
     parser.add_argument("--timeline", action="store_true",
                         help="show when each process started, on standard error")
-    parser.add_argument("--only", choices=("floor", "program", "two-pane"),
+    parser.add_argument("--only", choices=("floor", "program", "before", "two-pane"),
                         help="measure one of them")
     args = parser.parse_args()
     if args.runs < 1 or args.memory_runs < 1 or args.cold_runs < 0:
@@ -778,6 +780,8 @@ def main():
     if args.two_panes:
         subjects.append(Subject("two-pane", [args.two_panes, origin + HOME_PATH,
                                              origin + LOWER_PATH], (HOME_PATH, LOWER_PATH)))
+    if args.before:
+        subjects.append(Subject("before", [args.before], (HOME_PATH, LOWER_PATH)))
     if args.only:
         subjects = [s for s in subjects if s.kind == args.only]
     display = Display()
