@@ -8,10 +8,10 @@ namespace platform {
 namespace {
 
 // The engine's own default aligns a hidden page's timers to one second: a
-// live page that redraws 20 times a second then still costs about 3 % of
-// what it costs shown. Letting the alignment grow with the time hidden (up to
-// 20 s per page) is what the engine's makers built for the 1 % a background
-// page may take.
+// live page that redraws 20 times a second then still costs about 2.5 % of
+// what it costs shown. Letting the alignment grow with the time hidden, up
+// to the engine's own limit, is what its makers built for a background page
+// to stay near 1 %.
 constexpr std::string_view kIncreasingAlignment = "HiddenPageDOMTimerThrottlingAutoIncreases";
 constexpr std::string_view kAlignment = "HiddenPageDOMTimerThrottling";
 
