@@ -34,6 +34,9 @@ HOME_PATH = "/obm/"
 LOWER_PATH = "/obm/1.htm"
 # The pages ask for this from their load handler (see pages/obm/).
 BEACON_PATH = "/bench/loaded"
+# The main page asks for this once it has painted, saying when on the wall
+# clock (the request itself comes a round trip later over a slow link).
+PAINTED_PATH = "/bench/painted"
 
 # Targets of the program: ratios to the floor, except where said.
 LOAD_WARM_TARGET = 1.0
@@ -95,11 +98,18 @@ class Site:
         now = time.monotonic()
         url = urllib.parse.urlsplit(handler.path)
         key = url.path
+        query = urllib.parse.parse_qs(url.query)
         if url.path == BEACON_PATH:
-            key = "loaded " + urllib.parse.parse_qs(url.query).get("page", [""])[0]
+            key = "loaded " + query.get("page", [""])[0]
+        elif url.path == PAINTED_PATH:
+            key = "painted " + query.get("page", [""])[0]
+            try:
+                now = float(query.get("at", [""])[0]) / 1000 - (time.time() - time.monotonic())
+            except ValueError:
+                now = float("nan")
         with self.lock:
             self.first.setdefault(key, now)
-        if url.path == BEACON_PATH:
+        if url.path in (BEACON_PATH, PAINTED_PATH):
             self.reply(handler, 204, b"", "text/plain")
             return
         path = url.path + ("index.html" if url.path.endswith("/") else "")
@@ -650,7 +660,7 @@ SUMMARY_ROWS = [
 
 def print_summary(title, by_kind):
     """Medians with their spread, and each subject's ratio to the floor."""
-    kinds = [k for k in ("floor", "program", "two-pane") if by_kind.get(k)]
+    kinds = [k for k in ("floor", "program", "before", "two-pane") if by_kind.get(k)]
     counts = ", ".join(f"{kind} {len(by_kind[kind])}" for kind in kinds)
     print()
     print(f"{title}: medians (interquartile range) of the runs ({counts})")
@@ -733,6 +743,8 @@ def parse_arguments():
     parser.add_argument("--program", required=True, help="the built zolvat-x-change")
     parser.add_argument("--floor", required=True, help="the built zolvat-bench-floor")
     parser.add_argument("--two-panes", help="the built zolvat-bench-two-panes, for reference")
+    parser.add_argument("--before", help="another build of the program for the same origin "
+                        "(an earlier commit, say), measured beside it as \"before\"")
     parser.add_argument("--main-probe",
                         help="the built main probe library, to time exec to main")
     parser.add_argument("--pages", default=str(Path(__file__).parent / "pages"))
@@ -748,7 +760,7 @@ def parse_arguments():
     parser.add_argument("--timeout", type=float, default=60.0, help="seconds allowed to load")
     parser.add_argument("--timeline", action="store_true",
                         help="show when each process started, on standard error")
-    parser.add_argument("--only", choices=("floor", "program", "two-pane"),
+    parser.add_argument("--only", choices=("floor", "program", "before", "two-pane"),
                         help="measure one of them")
     args = parser.parse_args()
     if args.runs < 1 or args.memory_runs < 1 or args.cold_runs < 0:
@@ -768,6 +780,8 @@ def main():
     if args.two_panes:
         subjects.append(Subject("two-pane", [args.two_panes, origin + HOME_PATH,
                                              origin + LOWER_PATH], (HOME_PATH, LOWER_PATH)))
+    if args.before:
+        subjects.append(Subject("before", [args.before], (HOME_PATH, LOWER_PATH)))
     if args.only:
         subjects = [s for s in subjects if s.kind == args.only]
     display = Display()

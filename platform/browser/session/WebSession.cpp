@@ -3,7 +3,9 @@
 #include "platform/base/UserOnlyFolder.h"
 #include "platform/base/Warning.h"
 #include "platform/browser/engine/EngineProcesses.h"
+#include "platform/browser/engine/WebProcessMemory.h"
 #include "platform/browser/session/FramesExtension.h"
+#include "platform/browser/session/OriginPrefetch.h"
 #include "platform/browser/session/SpellChecking.h"
 
 #include <glib.h>
@@ -45,12 +47,13 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   auto manager = CreateDataManager(shared);
   // The panes talk to the service only over a connection the engine checks.
   webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
-  context_ = AdoptGObject(webkit_web_context_new_with_website_data_manager(manager.get()));
+  context_ = web_process_memory::CreateContext(manager.get());
   // Pages from the network run confined; this must be set before the first
   // web process starts.
   webkit_web_context_set_sandbox_enabled(context_.get(), TRUE);
   FramesExtension::Load(context_.get(), site_);
   spellChecking_ = spell_checking::EnableSoon(context_.get());
+  origin_prefetch::Start(context_.get(), site_.Origin());
   // The engine does not say which frame started a download. The top frame
   // only ever shows the site, and an inner frame's download comes from the
   // address the frame was sent to: one of another site is refused.

@@ -1,5 +1,7 @@
 #include "platform/browser/view/ViewSettings.h"
 
+#include "platform/browser/view/HiddenPageThrottling.h"
+
 namespace platform::view_settings {
 
 GObjectPtr<WebKitSettings> Create() {
@@ -20,6 +22,7 @@ GObjectPtr<WebKitSettings> Create() {
   // getUserMedia, for the camera and microphone that the site's pages may
   // use once the user allows it; the engine asks us for each.
   webkit_settings_set_enable_media_stream(settings.get(), TRUE);
+  hidden_page_throttling::Apply(settings.get());
   return settings;
 }
 

@@ -1,0 +1,39 @@
+#include "platform/browser/view/HiddenPageThrottling.h"
+
+#include "platform/base/Warning.h"
+
+#include <string_view>
+
+namespace platform::hidden_page_throttling {
+
+namespace {
+
+// The engine's own default aligns a hidden page's timers to one second: a
+// live page that redraws 20 times a second then still costs about 2.5 % of
+// what it costs shown. Letting the alignment grow with the time hidden, up
+// to the engine's own limit, is what its makers built for a background page
+// to stay near 1 %.
+constexpr std::string_view kIncreasingAlignment = "HiddenPageDOMTimerThrottlingAutoIncreases";
+constexpr std::string_view kAlignment = "HiddenPageDOMTimerThrottling";
+
+}  // namespace
+
+void Apply(WebKitSettings* settings) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  int found = 0;
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    const std::string_view name = webkit_feature_get_identifier(feature);
+    if (name == kIncreasingAlignment || name == kAlignment) {
+      webkit_settings_set_feature_enabled(settings, feature, TRUE);
+      ++found;
+    }
+  }
+  webkit_feature_list_unref(features);
+  if (found != 2) {
+    // Only the cost in the tray depends on it: the pages work as before.
+    Warn("this engine cannot slow the timers of a page in the tray");
+  }
+}
+
+}  // namespace platform::hidden_page_throttling
