@@ -37,7 +37,6 @@ struct SequenceCase {
   bool boxShown;
 };
 
-constexpr const char* kPopupTitle = "Rates";
 constexpr const char* kAsk = "/obm/ask";
 constexpr const char* kAskLower = "/obm/ask-lower";
 constexpr const char* kNotification = "Rates moved";
@@ -82,7 +81,11 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
     });
   }
 
-  std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, kPopupTitle); }
+  // A popup's caption names the host it shows beside the page's title.
+  std::string PopupTitle() const {
+    return "Rates \u2014 127.0.0.1:" + std::to_string(site_.Port());
+  }
+  std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, PopupTitle()); }
   std::optional<XWindow> Box() const {
     return windows_.ClientTitled(pid_, std::string(platform::texts::kPageDialogFrom) + "127.0.0.1");
   }
@@ -109,7 +112,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
       case Step::OpenPopup: {
         const auto area = windows_.ClientArea(program_.window);
         input_.Click(area.x + area.width / 2, area.y + 100);
-        ASSERT_TRUE(windows_.WaitForClient(pid_, kPopupTitle, 10s).has_value()) << "no popup";
+        ASSERT_TRUE(windows_.WaitForClient(pid_, PopupTitle(), 10s).has_value()) << "no popup";
         ASSERT_TRUE(WaitUntil([&] { return Shows(Popup()); }, 5s));
         break;
       }
