@@ -1,6 +1,7 @@
 #include "platform/browser/view/HiddenPageThrottling.h"
 
 #include "platform/base/Warning.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <string_view>
 
@@ -19,17 +20,17 @@ constexpr std::string_view kAlignment = "HiddenPageDOMTimerThrottling";
 }  // namespace
 
 void Apply(WebKitSettings* settings) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
+  const CPtr<WebKitFeatureList, webkit_feature_list_unref> features(
+      webkit_settings_get_all_features());
   int found = 0;
-  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
+  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
     const std::string_view name = webkit_feature_get_identifier(feature);
     if (name == kIncreasingAlignment || name == kAlignment) {
       webkit_settings_set_feature_enabled(settings, feature, TRUE);
       ++found;
     }
   }
-  webkit_feature_list_unref(features);
   if (found != 2) {
     // Only the cost in the tray depends on it: the pages work as before.
     Warn("this engine cannot slow the timers of a page in the tray");
