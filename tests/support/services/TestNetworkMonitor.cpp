@@ -32,7 +32,7 @@ static void zolvat_test_network_monitor_init(ZolvatTestNetworkMonitor* monitor) 
   monitor->available = TRUE;
 }
 
-static void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* spec) {
+static void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* pspec) {
   const gboolean available = AsTestMonitor(object)->available;
   switch (id) {
     case kPropertyAvailable:
@@ -46,7 +46,7 @@ static void GetProperty(GObject* object, guint id, GValue* value, GParamSpec* sp
                        available ? G_NETWORK_CONNECTIVITY_FULL : G_NETWORK_CONNECTIVITY_LOCAL);
       break;
     default:
-      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, spec);
+      G_OBJECT_WARN_INVALID_PROPERTY_ID(object, id, pspec);
   }
 }
 
