@@ -57,6 +57,20 @@ class MaximizeTest : public ::testing::TestWithParam<Desktop> {
            }) != states.end();
   }
 
+  // What a failure needs to tell a slow manager from a wrong size.
+  std::string Described(XWindow window) const {
+    const auto client = windows_->ClientArea(window);
+    const auto screen = windows_->Screen();
+    std::string text =
+        "client " + std::to_string(client.width) + "x" + std::to_string(client.height) + " at " +
+        std::to_string(client.x) + "," + std::to_string(client.y) + " on a screen of " +
+        std::to_string(screen.width) + "x" + std::to_string(screen.height) + ", states:";
+    for (const auto& state : windows_->States(window)) {
+      text += " " + state;
+    }
+    return text;
+  }
+
   std::map<std::string, std::string> Environment() const {
     return wayland_ ? wayland_->Environment() : std::map<std::string, std::string>{};
   }
@@ -74,7 +88,9 @@ TEST_P(MaximizeTest, AForcedMaximizeIsGivenBackAndTheClientAreaStaysFitted) {
   ProgramProcess program(home_.Path(), Environment());
   const auto window = WaitForProgramWindow(*windows_, program);
   ASSERT_TRUE(window.has_value()) << program.StandardError();
-  ASSERT_TRUE(WaitUntil([&] { return windows_->ClientArea(*window).width == 513; }, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return windows_->ClientArea(*window).width == 513; }, 10s))
+      << Described(*window) << "\n"
+      << program.StandardError();
 
   // Twice, as a user who tries again.
   for (int attempt = 1; attempt <= 2; ++attempt) {
