@@ -210,20 +210,7 @@ class PrintTest : public FormFixture {
 
   platform::PopupWindow* OpenReceipt() {
     ClickElement(MainView(), "#open");
-    platform::PopupWindow* found = nullptr;
-    const bool loaded = WaitUntil(
-        [&] {
-          for (auto* popup : WindowsOfKind<platform::PopupWindow>()) {
-            if (popup->get_mapped() &&
-                Evaluate(popup->View(), "location.href + ' ' + document.readyState", 1s) ==
-                    site_.Url(kReceiptPath) + " complete") {
-              found = popup;
-            }
-          }
-          return found != nullptr;
-        },
-        10s);
-    return loaded ? found : nullptr;
+    return WaitForPopupShowing(site_.Url(kReceiptPath));
   }
 
   TestSite site_;
