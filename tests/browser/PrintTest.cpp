@@ -296,8 +296,7 @@ INSTANTIATE_TEST_SUITE_P(Askers, PrintFailureTest, ::testing::Values(Asker::Key,
 
 struct ShownCase {
   const char* name;
-  bool site;
-  bool printed;
+  bool sites;
 };
 
 class WhosePageTest : public PrintTest, public ::testing::WithParamInterface<ShownCase> {};
@@ -307,22 +306,22 @@ class WhosePageTest : public PrintTest, public ::testing::WithParamInterface<Sho
 TEST_P(WhosePageTest, OnlyThePagesOfTheSiteArePrinted) {
   Gtk::Window window;
   WebKitWebView* view = ShowViewOfSession(window);
-  const std::string address = GetParam().site ? site_.Url("/obm/1.htm") : foreign_.Url("/page");
+  const std::string address = GetParam().sites ? site_.Url("/obm/1.htm") : foreign_.Url("/page");
   webkit_web_view_load_uri(view, address.c_str());
   ASSERT_TRUE(WaitForLoaded(view, address, 10s));
   platform::PagePrinting printing(view, session_->ServiceSite(), application_->Stored());
   const PrintDialogAnswer answer(input_, "");
   // Returns once the dialog, if any, is answered.
   printing.Print();
-  EXPECT_EQ(answer.Shown(), GetParam().printed);
+  EXPECT_EQ(answer.Shown(), GetParam().sites) << "the print dialog came up, or did not";
   if (answer.Shown()) {
     EXPECT_EQ(answer.Over(), window.gobj());
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, WhosePageTest,
-                         ::testing::Values(ShownCase{"TheSites", true, true},
-                                           ShownCase{"AnotherSites", false, false}),
+                         ::testing::Values(ShownCase{"TheSites", true},
+                                           ShownCase{"AnotherSites", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
