@@ -36,6 +36,8 @@ test_packages=(
   # The dictionary of the package's default language, which the package
   # recommends, for the spelling test.
   hunspell-en-us
+  # The text of the PDF files the print test writes.
+  poppler-utils
   # The style checks.
   clang-format clang-tidy git
 )

@@ -137,6 +137,7 @@ void (TForm1::*TForm1::PictureHandler(platform::PageCommand command))() {
     case PageCommand::ZoomOut:
     case PageCommand::ResetZoom:
     case PageCommand::Find:
+    case PageCommand::Print:
       break;
   }
   return nullptr;

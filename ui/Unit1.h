@@ -47,8 +47,8 @@ class TForm1 : public platform::TForm {
   void Image3Click();
   void Image4Click();
   // Keys go here before the page that has the focus sees them: the
-  // pictures' shortcuts steer the main pane, the zoom and find keys act on
-  // the focused pane.
+  // pictures' shortcuts steer the main pane, the zoom, find and print keys
+  // act on the focused pane.
   bool FormKeyDown(GdkEventKey* event);
   // A click on one of the site's desktop notifications: the window comes
   // back from the tray, as a double-click on the icon brings it.

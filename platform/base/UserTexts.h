@@ -46,6 +46,9 @@ inline constexpr const char* kNoMatches = "No matches";
 inline constexpr const char* kOneMatch = "1 match";
 inline constexpr const char* kMatches = " matches";
 
+// Followed by what went wrong, as the printing system says it.
+inline constexpr const char* kCannotPrint = "Cannot print the page: ";
+
 // The question whether the pages may use the camera or the microphone:
 // "HOST wants to use your camera", "HOST and HOST want to use ...".
 inline constexpr const char* kCaptureTitle = "Camera and microphone";

@@ -123,7 +123,8 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
                                         .stoppedPageHtml = shared.stoppedPageHtml,
                                         .failedPageHtml = shared.failedPageHtml,
                                         .settings = shared.settings,
-                                        .captureDecisions = shared.captureDecisions};
+                                        .captureDecisions = shared.captureDecisions,
+                                        .stored = shared.stored};
   int starts = 0;  // Outlives the view that counts into it.
   Gtk::Window window;
   WebKitWebView* view = ShowViewOfSession(window);

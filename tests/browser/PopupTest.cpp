@@ -144,25 +144,7 @@ class PopupTest : public FormFixture {
     return false;
   }
 
-  // The one popup that is up, once its page has loaded. (A popup's view
-  // has the page's address while it still shows an empty first document.)
-  platform::PopupWindow* WaitForPopup() {
-    platform::PopupWindow* found = nullptr;
-    const bool loaded = WaitUntil(
-        [&] {
-          for (Gtk::Window* window : Gtk::Window::list_toplevels()) {
-            auto* popup = dynamic_cast<platform::PopupWindow*>(window);
-            if (popup != nullptr && popup->get_mapped() &&
-                Evaluate(popup->View(), "location.href + ' ' + document.readyState", 1s) ==
-                    site_.Url(kPopupPath) + " complete") {
-              found = popup;
-            }
-          }
-          return found != nullptr;
-        },
-        10s);
-    return loaded ? found : nullptr;
-  }
+  platform::PopupWindow* WaitForPopup() const { return WaitForPopupShowing(site_.Url(kPopupPath)); }
 
   std::vector<XWindow> OurClients() const { return windows_.ClientsOf(getpid()); }
 

@@ -57,7 +57,8 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       contextHandlers_(webkit_web_view_get_context(view_.get())),
       policy_(view_.get(), services, popups, PolicyHandlers()),
       zoom_(view_.get(), services.settings, kZoomName),
-      findBar_(view_.get()) {
+      findBar_(view_.get()),
+      printing_(view_.get(), services.site, services.stored) {
   add(findBar_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
@@ -243,6 +244,10 @@ bool PopupWindow::on_key_press_event(GdkEventKey* event) {
   const auto command = page_commands::CommandOf(event);
   if (command == PageCommand::Find) {
     findBar_.Open();
+    return true;
+  }
+  if (command == PageCommand::Print) {
+    printing_.Print();
     return true;
   }
   if (command.has_value() && page_commands::Run(view_.get(), *command)) {

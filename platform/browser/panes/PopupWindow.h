@@ -2,6 +2,7 @@
 
 #include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewServices.h"
@@ -19,12 +20,12 @@ namespace platform {
 // window.opener works. It opens near the window it came from, at the size
 // the page asked for or else the popups' default size, on the screen; its
 // caption follows its page and names its host, and the main window's keys
-// for reloading and zooming work on its page; the popups share one zoom,
-// kept across runs. It goes when the user closes it, when the page closes
-// itself, or when what it was opened for turns out to be a download before
-// it has shown any page: then it is hidden at once, and destroyed once the
-// engine has handed the download over, since the engine drops a download
-// whose view is gone before that.
+// for reloading, zooming, finding and printing work on its page; the
+// popups share one zoom, kept across runs. It goes when the user closes it,
+// when the page closes itself, or when what it was opened for turns out to
+// be a download before it has shown any page: then it is hidden at once,
+// and destroyed once the engine has handed the download over, since the
+// engine drops a download whose view is gone before that.
 class PopupWindow : public Gtk::Window {
  public:
   // popups: opens the windows that its own pages open. defaultSize: the
@@ -85,6 +86,7 @@ class PopupWindow : public Gtk::Window {
   ViewPolicy policy_;
   KeptZoom zoom_;
   FindBar findBar_;
+  PagePrinting printing_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

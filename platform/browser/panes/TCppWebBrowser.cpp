@@ -4,6 +4,7 @@
 #include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
 
@@ -35,6 +36,7 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
   zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings,
                                      gtk_buildable_get_name(GTK_BUILDABLE(object)));
   findBar_ = std::make_unique<FindBar>(view_.get());
+  printing_ = std::make_unique<PagePrinting>(view_.get(), services.site, services.stored);
   pack_start(findBar_->Widget(), Gtk::PACK_EXPAND_WIDGET);
 }
 
@@ -80,6 +82,10 @@ void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
 void TCppWebBrowser::Run(PageCommand command) {
   if (command == PageCommand::Find) {
     findBar_->Open();
+    return;
+  }
+  if (command == PageCommand::Print) {
+    printing_->Print();
     return;
   }
   page_commands::Run(view_.get(), command);

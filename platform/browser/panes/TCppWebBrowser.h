@@ -17,6 +17,7 @@ namespace platform {
 class FindBar;
 class FirstPageGate;
 class KeptZoom;
+class PagePrinting;
 class PopupOwner;
 class ViewPolicy;
 
@@ -39,7 +40,7 @@ class TCppWebBrowser : public Gtk::Box {
   void GoForward();
   void Refresh();
   bool HasFocus() const;
-  // A key's command on this pane's page, its find bar included.
+  // A key's command on this pane's page, its find bar and printing included.
   void Run(PageCommand command);
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height);
@@ -61,6 +62,7 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<ViewPolicy> policy_;
   std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<PagePrinting> printing_;
 };
 
 }  // namespace platform

@@ -31,6 +31,7 @@ constexpr const char* kSettingsFile = "settings.ini";
 WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string& programName,
                        const std::string& applicationId, const Resources& stored, Site site)
     : site_(std::move(site)),
+      stored_(stored),
       privateFolder_(programName),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)),
@@ -85,7 +86,8 @@ ViewServices WebSession::Services() const {
           .stoppedPageHtml = stoppedPageHtml_,
           .failedPageHtml = failedPageHtml_,
           .settings = *settings_,
-          .captureDecisions = *captureDecisions_};
+          .captureDecisions = *captureDecisions_,
+          .stored = stored_};
 }
 
 GObjectPtr<WebKitWebsiteDataManager> WebSession::CreateDataManager(const Folders& shared) {

@@ -68,6 +68,8 @@ class WebSession {
   static void KeepCookies(WebKitWebsiteDataManager* manager, const Folders& shared);
 
   Site site_;
+  // A copy: the views' error boxes may outlive the application's.
+  Resources stored_;
   FileLock lock_;
   // Goes last, once the engine has let go of what it holds.
   PrivateFolder privateFolder_;

@@ -35,6 +35,7 @@ constexpr Shortcut kShortcuts[] = {
     {GDK_KEY_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
     {GDK_KEY_KP_0, GDK_CONTROL_MASK, PageCommand::ResetZoom},
     {GDK_KEY_f, GDK_CONTROL_MASK, PageCommand::Find},
+    {GDK_KEY_p, GDK_CONTROL_MASK, PageCommand::Print},
 };
 
 constexpr auto kShortcutModifiers =
@@ -71,6 +72,7 @@ bool Run(WebKitWebView* view, PageCommand command) {
       return true;
     case PageCommand::Home:
     case PageCommand::Find:
+    case PageCommand::Print:
       return false;
     case PageCommand::Reload:
       webkit_web_view_reload(view);

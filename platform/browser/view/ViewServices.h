@@ -7,6 +7,7 @@
 namespace platform {
 
 class CaptureDecisions;
+class Resources;
 class Site;
 class UserSettings;
 class SiteNotifications;
@@ -32,6 +33,8 @@ struct ViewServices {
   // What the user answered this run when asked for the camera or the
   // microphone.
   CaptureDecisions& captureDecisions;
+  // The files stored with the program: the icon of the error boxes.
+  const Resources& stored;
 };
 
 }  // namespace platform

@@ -1,0 +1,77 @@
+#include "platform/browser/view/PagePrinting.h"
+
+#include "platform/base/TopLevelWindow.h"
+#include "platform/base/UserTexts.h"
+#include "platform/base/Warning.h"
+#include "platform/glib/CallbackGuard.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+namespace {
+
+// The address of a document that a page of ours wrote into a new window:
+// only the site's documents open windows of ours.
+constexpr std::string_view kWrittenByOpener = "about:blank";
+
+}  // namespace
+
+PagePrinting::PagePrinting(WebKitWebView* view, const Site& site, const Resources& stored)
+    : view_(view), site_(site), stored_(stored), viewHandlers_(view) {
+  viewHandlers_.Connect("print", G_CALLBACK(&PagePrinting::OnPrint), this);
+}
+
+void PagePrinting::Print() {
+  Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
+  if (window == nullptr || !ShowsTheSite()) {
+    return;
+  }
+  const auto operation = AdoptGObject(webkit_print_operation_new(view_));
+  Follow(operation.get());
+  // The engine keeps the operation until the page is printed.
+  webkit_print_operation_run_dialog(operation.get(), window->gobj());
+}
+
+gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+  Guarded([&] { static_cast<PagePrinting*>(self)->Follow(operation); });
+  return FALSE;  // The engine shows its print dialog, over the view's window.
+}
+
+void PagePrinting::OnFailed(WebKitPrintOperation*, GError* error, gpointer self) {
+  Guarded([&] { static_cast<PagePrinting*>(self)->ShowFailure(error); });
+}
+
+bool PagePrinting::ShowsTheSite() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri != nullptr && (site_.Contains(uri) || uri == kWrittenByOpener);
+}
+
+void PagePrinting::Follow(WebKitPrintOperation* operation) {
+  printHandlers_ = std::make_unique<SignalHandlers>(operation);
+  printHandlers_->Connect("failed", G_CALLBACK(&PagePrinting::OnFailed), this);
+}
+
+void PagePrinting::ShowFailure(const GError* error) {
+  const std::string message =
+      texts::kCannotPrint + std::string(error != nullptr ? error->message : "");
+  Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
+  if (window == nullptr) {
+    Warn(message);
+    return;
+  }
+  failureShown_.reset();
+  // Titled as the window it is over, whose page it was.
+  failure_ = std::make_unique<ErrorBox>(stored_, window->get_title(), message, false);
+  failure_->set_transient_for(*window);
+  failureAnswered_ = false;
+  failure_->signal_response().connect([this](int) {
+    failureAnswered_ = true;
+    failure_->hide();
+  });
+  failureShown_ =
+      std::make_unique<BoxWithWindow>(*window, *failure_, [this] { return !failureAnswered_; });
+}
+
+}  // namespace platform

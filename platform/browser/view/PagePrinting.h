@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/base/ErrorBox.h"
+#include "platform/base/Resources.h"
+#include "platform/browser/dialogs/BoxWithWindow.h"
+#include "platform/browser/site/Site.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <webkit2/webkit2.h>
+
+#include <memory>
+
+namespace platform {
+
+// Printing the page of one view, through the toolkit's print dialog over
+// the view's window: when the user asks (Ctrl+P), and when the page calls
+// print(), which the engine answers with the same dialog over the same
+// window (only the site's documents still have print(): the frames
+// extension takes it from every other). A print that fails is told in an
+// error box over the window.
+class PagePrinting {
+ public:
+  // site: the one whose pages the user may print.
+  PagePrinting(WebKitWebView* view, const Site& site, const Resources& stored);
+  PagePrinting(const PagePrinting&) = delete;
+  PagePrinting& operator=(const PagePrinting&) = delete;
+
+  // The print dialog for the page as it is shown, when the view shows the
+  // site; else nothing. Returns once the dialog is answered; the page is
+  // printed after that.
+  void Print();
+
+ private:
+  static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static void OnFailed(WebKitPrintOperation*, GError* error, gpointer self);
+  bool ShowsTheSite() const;
+  void Follow(WebKitPrintOperation* operation);
+  void ShowFailure(const GError* error);
+
+  WebKitWebView* view_;
+  const Site& site_;
+  const Resources& stored_;
+  SignalHandlers viewHandlers_;
+  // The handler of the last print's failure; one print at a time, since its
+  // dialog is modal.
+  std::unique_ptr<SignalHandlers> printHandlers_;
+  std::unique_ptr<ErrorBox> failure_;
+  // After the box it keeps with its window, so as to go first.
+  std::unique_ptr<BoxWithWindow> failureShown_;
+  bool failureAnswered_ = false;
+};
+
+}  // namespace platform
