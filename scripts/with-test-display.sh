@@ -52,14 +52,18 @@ remove_orphaned_displays() {
 # The lock files of X servers that started after us and are gone now, and
 # their sockets.
 remove_stale_x_locks() {
-  local lock pid number
+  local lock pid number socket
   for lock in /tmp/.X*-lock; do
     [ -f "$lock" ] && [ "$lock" -nt "$workdir/started" ] || continue
     pid=$(tr -d ' ' <"$lock" 2>/dev/null || true)
     if [ -n "$pid" ] && ! kill -0 "$pid" 2>/dev/null; then
       number=${lock#/tmp/.X}
       number=${number%-lock}
-      rm -f "$lock" "/tmp/.X11-unix/X$number"
+      # Xvfb writes no lock of its own: a server of another run may have
+      # taken the number since, and its socket is newer than the lock.
+      socket="/tmp/.X11-unix/X$number"
+      [ "$socket" -nt "$lock" ] || rm -f "$socket"
+      rm -f "$lock"
     fi
   done
 }
