@@ -102,6 +102,11 @@ void FrameGuard::Guard(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFram
   ReportActions(own.get(), page, site);
 }
 
+bool FrameGuard::IsSite(WebKitFrame* frame) const {
+  const ContextPtr own(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
+  return IsSite(own.get());
+}
+
 bool FrameGuard::IsSite(JSCContext* own) const {
   if (!site_.has_value()) {
     return false;

@@ -24,6 +24,11 @@ class FrameGuard {
   FrameGuard(const FrameGuard&) = delete;
   FrameGuard& operator=(const FrameGuard&) = delete;
 
+  // Whether the frame's document is the site's.
+  bool IsSite(WebKitFrame* frame) const;
+  // The world our scripts run in.
+  WebKitScriptWorld* World() const { return world_.get(); }
+
  private:
   struct Reporter {
     WebKitWebExtension* extension;

@@ -17,6 +17,7 @@ namespace platform {
 class FindBar;
 class FirstPageGate;
 class KeptZoom;
+class OffSiteStrip;
 class PopupOwner;
 class ViewPolicy;
 
@@ -61,6 +62,9 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<ViewPolicy> policy_;
   std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;
+  std::unique_ptr<OffSiteStrip> strip_;
+  // The first address it was given: where its strip leads back to.
+  std::string home_;
 };
 
 }  // namespace platform

@@ -10,4 +10,13 @@ namespace platform::frames {
 // view has it before anything the action brings about.
 inline constexpr const char* kUserAction = "zolvat-user-action";
 
+// A document of the site submits a form to the top frame: the one
+// navigation off the site that the view lets through unasked. Parameter: an
+// array of strings, the addresses the form may go to (its action and its
+// buttons' own), as the document resolves them. Sent as the submission
+// becomes certain: after the engine has asked the view about its
+// navigation, before the form's request leaves (which waits for the view's
+// answer to the engine's "submit-form", on the same connection).
+inline constexpr const char* kSiteFormToTop = "zolvat-site-form-to-top";
+
 }  // namespace platform::frames

@@ -47,6 +47,9 @@ class ViewPolicy {
   ViewPolicy(const ViewPolicy&) = delete;
   ViewPolicy& operator=(const ViewPolicy&) = delete;
 
+  // The view is a window the site's page opened for a page of another site.
+  void OpenedForAnotherSite() { navigation_.OpenedForAnotherSite(); }
+
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,

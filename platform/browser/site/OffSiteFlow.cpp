@@ -1,0 +1,69 @@
+#include "platform/browser/site/OffSiteFlow.h"
+
+#include "platform/browser/site/FrameMessages.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <cstring>
+
+namespace platform {
+
+OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter)
+    : contents_(webkit_web_view_get_user_content_manager(view)),
+      filter_(filter),
+      site_(site),
+      handlers_(view) {
+  if (filter_ != nullptr) {
+    webkit_user_content_manager_add_filter(contents_, filter_);
+  }
+  handlers_.Connect("user-message-received", G_CALLBACK(&OffSiteFlow::OnMessage), this);
+}
+
+gboolean OffSiteFlow::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  if (std::strcmp(webkit_user_message_get_name(message), frames::kSiteFormToTop) != 0) {
+    return FALSE;
+  }
+  static_cast<OffSiteFlow*>(self)->Announced(webkit_user_message_get_parameters(message));
+  return TRUE;
+}
+
+void OffSiteFlow::Announced(GVariant* addresses) {
+  if (addresses == nullptr || !g_variant_is_of_type(addresses, G_VARIANT_TYPE_STRING_ARRAY)) {
+    return;
+  }
+  GVariantIter iter;
+  g_variant_iter_init(&iter, addresses);
+  const gchar* address = nullptr;
+  bool elsewhere = false;
+  while (g_variant_iter_next(&iter, "&s", &address)) {
+    elsewhere = elsewhere || !site_.Contains(address);
+  }
+  // The engine has let the form's navigation through already (it asks the
+  // extension only then), for the filter to judge; the filter judges the
+  // request once the view has answered this form's submission, after this.
+  // Should the form go to the site after all, the site's page turns the
+  // filter on again as it comes.
+  if (elsewhere) {
+    Leave();
+  }
+}
+
+void OffSiteFlow::Leave() {
+  if (away_ || filter_ == nullptr) {
+    return;
+  }
+  // The engine hands the change to the web process before the decision
+  // that follows, on the same connection; a new process for the other site
+  // starts with the view's contents as they are then.
+  webkit_user_content_manager_remove_filter(contents_, filter_);
+  away_ = true;
+}
+
+void OffSiteFlow::TopCommitted(const char* uri) {
+  if (!away_ || uri == nullptr || !site_.Contains(uri)) {
+    return;
+  }
+  webkit_user_content_manager_add_filter(contents_, filter_);
+  away_ = false;
+}
+
+}  // namespace platform
