@@ -327,6 +327,18 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   EXPECT_TRUE(browser_.Addresses().empty());
   EXPECT_TRUE(StillHome());
 
+  // While the window is there, a frame of the other site in the opener
+  // still cannot take the opener's top frame.
+  foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
+  Evaluate(MainView(),
+           "const f = document.createElement('iframe'); f.src = '" + Foreign("/takeover") +
+               "'; document.body.append(f); 0",
+           5s);
+  ASSERT_TRUE(foreign_.WaitForRequests("/takeover", 1, 10s));
+  Pump(1500ms);
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+  EXPECT_EQ(StripText(MainPane()), "");
+
   // The provider sends the window back to the site: the strip goes.
   site_.Page("/obm/signed-in", "<title>Done</title><p>Done</p>");
   Evaluate(popup->View(), "location = '" + site_.Url("/obm/signed-in") + "'; 0", 5s);

@@ -12,9 +12,7 @@ OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserConten
       filter_(filter),
       site_(site),
       handlers_(view) {
-  if (filter_ != nullptr) {
-    webkit_user_content_manager_add_filter(contents_, filter_);
-  }
+  Update();
   handlers_.Connect("user-message-received", G_CALLBACK(&OffSiteFlow::OnMessage), this);
 }
 
@@ -48,22 +46,49 @@ void OffSiteFlow::Announced(GVariant* addresses) {
 }
 
 void OffSiteFlow::Leave() {
-  if (away_ || filter_ == nullptr) {
-    return;
-  }
   // The engine hands the change to the web process before the decision
   // that follows, on the same connection; a new process for the other site
   // starts with the view's contents as they are then.
-  webkit_user_content_manager_remove_filter(contents_, filter_);
-  away_ = true;
+  away_ = filter_ != nullptr;
+  Update();
+}
+
+void OffSiteFlow::LendTo(WebKitWebView* window) {
+  windows_.push_back(std::make_unique<WindowRef>(window));
+  Update();
+}
+
+void OffSiteFlow::OpenedForAnotherSite() {
+  opened_ = true;
+  Leave();
 }
 
 void OffSiteFlow::TopCommitted(const char* uri) {
-  if (!away_ || uri == nullptr || !site_.Contains(uri)) {
+  if (uri != nullptr && site_.Contains(uri)) {
+    away_ = false;
+  } else if (away_ && uri != nullptr) {
+    shown_.insert(uri);
+  }
+  Update();
+}
+
+void OffSiteFlow::Update() {
+  std::erase_if(windows_, [](const auto& window) { return window->IsGone(); });
+  const bool wanted = filter_ != nullptr && !away_ && windows_.empty();
+  if (wanted == applied_) {
     return;
   }
-  webkit_user_content_manager_add_filter(contents_, filter_);
-  away_ = false;
+  if (wanted) {
+    webkit_user_content_manager_add_filter(contents_, filter_);
+  } else {
+    webkit_user_content_manager_remove_filter(contents_, filter_);
+  }
+  applied_ = wanted;
+}
+
+bool OffSiteFlow::WindowRef::IsGone() {
+  const GObjectPtr<GObject> window(static_cast<GObject*>(g_weak_ref_get(&ref_)));
+  return window == nullptr;
 }
 
 }  // namespace platform

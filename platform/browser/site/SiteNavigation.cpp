@@ -33,6 +33,7 @@ SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
 
 void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
+    TakeBackUnfiltered();
     flow_.TopCommitted(webkit_web_view_get_uri(view_));
   }
   if (event == WEBKIT_LOAD_FINISHED) {
@@ -47,6 +48,7 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
   if (uri == nullptr) {
     return false;
   }
+  flow_.Update();
   if (!site_.Contains(uri) && IsOwnFlow(uri, action)) {
     flow_.Leave();
     return false;
@@ -94,13 +96,14 @@ bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* ac
 }
 
 bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) const {
-  return flow_.CanLeave() && IsWeb(SchemeOf(uri).c_str()) && IsHistoryStep(uri, action);
+  return flow_.CanLeave() && IsWeb(SchemeOf(uri).c_str()) && flow_.WasShown(uri) &&
+         IsHistoryStep(uri, action);
 }
 
 bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* action) const {
-  // A page of another site in the top frame's history got there through a
-  // flow; a step back or forward goes to it again. An inner frame's step
-  // goes to its own address, which is no page of the top frame's history.
+  // A page of another site that the top frame showed in a flow; a step back
+  // or forward goes to it again. An inner frame's step goes to its own
+  // address, which is no page of the top frame's history.
   if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
     return false;
   }
@@ -187,13 +190,30 @@ bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
   if (!g_error_matches(error, WEBKIT_POLICY_ERROR, SiteFilter::kBlockedCode)) {
     return false;
   }
+  HandOver(uri);
+  return true;
+}
+
+void SiteNavigation::TakeBackUnfiltered() {
+  // What the filter would have stopped before the request left. The engine
+  // says what a load of the top frame is for only as it commits, and then
+  // no longer stops it: the view goes back to the site's page it was on.
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!flow_.NeedsWatching() || uri == nullptr || !IsWeb(SchemeOf(uri).c_str()) ||
+      site_.Contains(uri)) {
+    return;
+  }
+  HandOver(uri);
+  webkit_web_view_go_back(view_);
+}
+
+void SiteNavigation::HandOver(const char* uri) {
   const auto passed = std::find_if(passed_.rbegin(), passed_.rend(),
                                    [&](const Passed& entry) { return entry.uri == uri; });
   if (passed != passed_.rend() && passed->userStarted) {
     OpenOnce(uri);
   }
   passed_.clear();
-  return true;
 }
 
 bool SiteNavigation::IsUserStarted(WebKitNavigationAction* action) {

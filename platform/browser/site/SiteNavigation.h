@@ -47,7 +47,9 @@ class SiteNavigation {
   Window MayOpenWindow(WebKitNavigationAction* action);
   // The view is a window that the site's page opened for a page of another
   // site, not loaded yet: it starts in a flow.
-  void OpenedForAnotherSite() { flow_.Leave(); }
+  void OpenedForAnotherSite() { flow_.OpenedForAnotherSite(); }
+  // The view's page opened the window for a page of another site.
+  void OpenedWindow(WebKitWebView* window) { flow_.LendTo(window); }
   // The top frame failed to load uri: returns whether the filter stopped it
   // (and then the view must stay as it is, without an error page).
   bool TakeBlockedLoad(const char* uri, const GError* error);
@@ -66,6 +68,8 @@ class SiteNavigation {
   bool IsHistoryStep(const char* uri, WebKitNavigationAction* action) const;
   bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
   void OpenOnce(const char* uri);
+  void HandOver(const char* uri);
+  void TakeBackUnfiltered();
   static bool IsUserStarted(WebKitNavigationAction* action);
   static bool IsWeb(const char* scheme);
   void Pass(const char* uri, bool userStarted);

@@ -36,7 +36,12 @@ GtkWidget* ViewPolicy::OnCreate(WebKitWebView* view, WebKitNavigationAction* act
     if (window == SiteNavigation::Window::Refused) {
       return nullptr;
     }
-    return GTK_WIDGET(policy->popups_.Open(view, window == SiteNavigation::Window::OfAnotherSite));
+    const bool otherSite = window == SiteNavigation::Window::OfAnotherSite;
+    WebKitWebView* popup = policy->popups_.Open(view, otherSite);
+    if (otherSite) {
+      policy->navigation_.OpenedWindow(popup);
+    }
+    return GTK_WIDGET(popup);
   });
 }
 
