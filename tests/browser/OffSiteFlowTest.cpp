@@ -18,6 +18,7 @@
 #include <gtkmm/box.h>
 #include <gtkmm/button.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace testing_support {
@@ -229,6 +230,9 @@ INSTANTIATE_TEST_SUITE_P(
                  true, "/pay", "card=4111", nullptr, nullptr},
         FlowCase{"RedirectToTheOtherSite", "<a id='go' href='/obm/away'>Away</a>", true, "/page",
                  nullptr, nullptr, nullptr},
+        FlowCase{"RedirectOfTheSitesOwnLoad",
+                 "<script>setTimeout(() => { location = '/obm/away' }, 100)</script>", false,
+                 "/page", nullptr, nullptr, nullptr},
         FlowCase{"SignOnThereAndBack", "<a id='go' href='/auth/start'>Sign in</a>", true, nullptr,
                  nullptr, "/obm/done", nullptr},
         FlowCase{"LinkToTheOtherSite", "<a id='go' href='FOREIGN/page'>Elsewhere</a>", true,

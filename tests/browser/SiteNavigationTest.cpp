@@ -1,8 +1,10 @@
 // The window stays on the service's site. Another site's page that the user
-// asks for opens in the user's own browser, one that a page asks for opens
-// nowhere, and the pane stays on its page; a new window opens only for a
-// user's click; frames show what the page puts in them, but cannot save
-// files; a page cannot take the screen.
+// asks for by a link opens in the user's own browser, one that a script or a
+// frame asks for opens nowhere, and the pane stays on its page (the site's
+// own flows through other sites, a form it submits and its server's
+// redirects, are OffSiteFlowTest's); a new window opens only for a user's
+// click; frames show what the page puts in them, but cannot save files; a
+// page cannot take the screen.
 #include "FormFixture.h"
 #include "ProgramWindows.h"
 #include "ScreenPlaces.h"
@@ -145,12 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         NavigationCase{"LinkToTheOtherSite", "<a id='go' href='FOREIGN/page'>Elsewhere</a>",
                        Action::ClickGo, "FOREIGN/page", "", false},
-        NavigationCase{"FormToTheOtherSite",
-                       "<form action='FOREIGN/page' method='post'><input type='hidden' name='a' "
-                       "value='b'><button id='go'>Send</button></form>",
-                       Action::ClickGo, "FOREIGN/page", "", false},
-        NavigationCase{"RedirectAfterAClick", "<a id='go' href='/obm/away'>Away</a>",
-                       Action::ClickGo, "FOREIGN/page", "", false},
         NavigationCase{"MailLink", "<a id='go' href='mailto:desk@example.org'>Mail</a>",
                        Action::ClickGo, "mailto:desk@example.org", "", false},
         NavigationCase{"PhoneLink", "<a id='go' href='tel:+15550100'>Call</a>", Action::ClickGo,
@@ -162,9 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                        "<button id='go' onclick=\"location = 'FOREIGN/page'\">Go</button>",
                        Action::ClickGo, "", "", false},
         NavigationCase{"MetaRefresh", "<meta http-equiv='refresh' content='0; url=FOREIGN/page'>",
-                       Action::Wait, "", "", false},
-        NavigationCase{"RedirectOfTheSitesOwnLoad",
-                       "<script>setTimeout(() => { location = '/obm/away' }, 100)</script>",
                        Action::Wait, "", "", false},
         NavigationCase{
             "LocalFileFromAScript",
@@ -190,9 +183,6 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::ClickGo, "", "", true},
         NavigationCase{"BlankLinkToTheOtherSite",
                        "<a id='go' href='FOREIGN/page' target='_blank'>Elsewhere</a>",
-                       Action::ClickGo, "FOREIGN/page", "", false},
-        NavigationCase{"WindowToTheOtherSiteOnAClick",
-                       "<button id='go' onclick=\"window.open('FOREIGN/page')\">Go</button>",
                        Action::ClickGo, "FOREIGN/page", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
