@@ -83,6 +83,8 @@ class OffSiteFlowTest : public FormFixture {
     Redirect(site_, "/obm/away", Foreign("/page"));
     foreign_.Page("/pay", "<title>Bank</title><p>Confirm the payment</p>");
     foreign_.Page("/page", "<title>Elsewhere</title><p>Elsewhere</p>");
+    site_.Page("/obm/steer.htm", "<script>setTimeout(() => { top.location = '" + Foreign("/page") +
+                                     "' }, 100)</script>");
     // A frame's form to the top frame, sent by its script and by the user.
     foreign_.Page("/frame-form", "<form id='f' method='post' target='_top' action='" +
                                      Foreign("/page") + "'></form><script>f.submit()</script>");
@@ -233,6 +235,17 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"RedirectOfTheSitesOwnLoad",
                  "<script>setTimeout(() => { location = '/obm/away' }, 100)</script>", false,
                  "/page", nullptr, nullptr, nullptr},
+        FlowCase{"ScriptOfTheSite",
+                 "<script>setTimeout(() => { location = 'FOREIGN/page' }, 100)</script>", false,
+                 "/page", nullptr, nullptr, nullptr},
+        FlowCase{"ScriptOnAClick",
+                 "<button id='go' onclick=\"location = 'FOREIGN/page'\">Go</button>", true, "/page",
+                 nullptr, nullptr, nullptr},
+        FlowCase{"MetaRefreshOfTheSite",
+                 "<meta http-equiv='refresh' content='0; url=FOREIGN/page'>", false, "/page",
+                 nullptr, nullptr, nullptr},
+        FlowCase{"FrameOfTheSiteSendsTheTop", "<iframe src='/obm/steer.htm'></iframe>", false,
+                 "/page", nullptr, nullptr, nullptr},
         FlowCase{"SignOnThereAndBack", "<a id='go' href='/auth/start'>Sign in</a>", true, nullptr,
                  nullptr, "/obm/done", nullptr},
         FlowCase{"LinkToTheOtherSite", "<a id='go' href='FOREIGN/page'>Elsewhere</a>", true,
@@ -342,6 +355,13 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   Pump(1500ms);
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_EQ(StripText(MainPane()), "");
+
+  // Nor can the other site's page in the window steer its opener.
+  Evaluate(popup->View(), "window.opener.location = '" + Foreign("/page") + "'; 0", 5s);
+  Pump(1500ms);
+  EXPECT_TRUE(WaitUntil([&] { return StillHome(); }, 5s))
+      << "the pane went to " << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), ""));
 
   // The provider sends the window back to the site: the strip goes.
   site_.Page("/obm/signed-in", "<title>Done</title><p>Done</p>");

@@ -151,14 +151,6 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::ClickGo, "mailto:desk@example.org", "", false},
         NavigationCase{"PhoneLink", "<a id='go' href='tel:+15550100'>Call</a>", Action::ClickGo,
                        "tel:+15550100", "", false},
-        NavigationCase{"ScriptNavigation",
-                       "<script>setTimeout(() => { location = 'FOREIGN/page' }, 100)</script>",
-                       Action::Wait, "", "", false},
-        NavigationCase{"ScriptOnAClick",
-                       "<button id='go' onclick=\"location = 'FOREIGN/page'\">Go</button>",
-                       Action::ClickGo, "", "", false},
-        NavigationCase{"MetaRefresh", "<meta http-equiv='refresh' content='0; url=FOREIGN/page'>",
-                       Action::Wait, "", "", false},
         NavigationCase{
             "LocalFileFromAScript",
             "<script>setTimeout(() => { location = 'file:///etc/passwd' }, 100)</script>",
@@ -186,23 +178,12 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::ClickGo, "FOREIGN/page", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(SiteNavigationTest, APopupCannotSteerItsOpenerOffTheSite) {
+TEST_F(SiteNavigationTest, APopupOfTheSiteSteersItsOpener) {
   // A link's new window has no opener; a script's has.
   ShowHome("<button id='go' onclick=\"window.open('/obm/popup.htm')\">Rates</button>");
   Click(MainView(), "#go");
   platform::PopupWindow* popup = WaitForPopupPage();
   ASSERT_NE(popup, nullptr);
-  EXPECT_EQ(Evaluate(popup->View(),
-                     "window.opener.location = '" + Foreign("/page") + "'; location = '" +
-                         Foreign("/page") + "'; 'asked'",
-                     5s),
-            "asked");
-  Pump(1500ms);
-  EXPECT_TRUE(foreign_.Requests().empty()) << "a view asked the other site for its page";
-  EXPECT_TRUE(browser_.Addresses().empty());
-  EXPECT_EQ(UriOf(popup->View()), site_.Url(kPopupPath));
-  ExpectStillHome();
-  // The site itself may still steer it.
   Evaluate(popup->View(), "window.opener.location = '/obm/other.htm'; 0", 5s);
   EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/other.htm"), 10s));
 }

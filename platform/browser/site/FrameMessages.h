@@ -19,4 +19,10 @@ inline constexpr const char* kUserAction = "zolvat-user-action";
 // answer to the engine's "submit-form", on the same connection).
 inline constexpr const char* kSiteFormToTop = "zolvat-site-form-to-top";
 
+// A script of the site's top frame (or of a frame of the site) sends the
+// top frame to another page, not on a link the user clicked nor by a form.
+// Parameter: a string, the page's address. Sent before the engine asks the
+// view about that navigation, on the same connection.
+inline constexpr const char* kSiteNavigatesTop = "zolvat-site-navigates-top";
+
 }  // namespace platform::frames

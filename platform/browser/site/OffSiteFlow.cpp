@@ -3,9 +3,17 @@
 #include "platform/browser/site/FrameMessages.h"
 #include "platform/glib/GLibPtr.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+// More navigations than a page starts before the engine asks about them.
+constexpr std::size_t kAnnouncedLimit = 8;
+
+}  // namespace
 
 OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter)
     : contents_(webkit_web_view_get_user_content_manager(view)),
@@ -17,11 +25,17 @@ OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserConten
 }
 
 gboolean OffSiteFlow::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
-  if (std::strcmp(webkit_user_message_get_name(message), frames::kSiteFormToTop) != 0) {
-    return FALSE;
+  const char* name = webkit_user_message_get_name(message);
+  auto* flow = static_cast<OffSiteFlow*>(self);
+  if (std::strcmp(name, frames::kSiteFormToTop) == 0) {
+    flow->Announced(webkit_user_message_get_parameters(message));
+    return TRUE;
   }
-  static_cast<OffSiteFlow*>(self)->Announced(webkit_user_message_get_parameters(message));
-  return TRUE;
+  if (std::strcmp(name, frames::kSiteNavigatesTop) == 0) {
+    flow->AnnouncedNavigation(webkit_user_message_get_parameters(message));
+    return TRUE;
+  }
+  return FALSE;
 }
 
 void OffSiteFlow::Announced(GVariant* addresses) {
@@ -43,6 +57,25 @@ void OffSiteFlow::Announced(GVariant* addresses) {
   if (elsewhere) {
     Leave();
   }
+}
+
+void OffSiteFlow::AnnouncedNavigation(GVariant* address) {
+  if (address == nullptr || !g_variant_is_of_type(address, G_VARIANT_TYPE_STRING)) {
+    return;
+  }
+  if (announced_.size() == kAnnouncedLimit) {
+    announced_.pop_front();
+  }
+  announced_.emplace_back(g_variant_get_string(address, nullptr));
+}
+
+bool OffSiteFlow::TakeAnnounced(const char* uri) {
+  const auto found = std::find(announced_.begin(), announced_.end(), uri);
+  if (found == announced_.end()) {
+    return false;
+  }
+  announced_.erase(found);
+  return true;
 }
 
 void OffSiteFlow::Leave() {

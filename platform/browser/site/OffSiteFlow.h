@@ -5,6 +5,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -56,12 +57,16 @@ class OffSiteFlow {
   void Update();
   // The top frame committed a document.
   void TopCommitted(const char* uri);
+  // Whether the site's script announced the navigation of the top frame to
+  // the address.
+  bool TakeAnnounced(const char* uri);
   // Whether the top frame showed the page of another site in a flow.
   bool WasShown(const char* uri) const { return uri != nullptr && shown_.contains(uri); }
 
  private:
   static gboolean OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   void Announced(GVariant* addresses);
+  void AnnouncedNavigation(GVariant* address);
 
   WebKitUserContentManager* contents_;
   WebKitUserContentFilter* filter_;
@@ -83,6 +88,8 @@ class OffSiteFlow {
     GWeakRef ref_;
   };
   std::vector<std::unique_ptr<WindowRef>> windows_;
+  // Where the site's scripts send the top frame, newest last.
+  std::deque<std::string> announced_;
   // The other sites' pages shown in flows.
   std::set<std::string> shown_;
 };

@@ -95,9 +95,15 @@ bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* ac
   return true;
 }
 
-bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) const {
-  return flow_.CanLeave() && IsWeb(SchemeOf(uri).c_str()) && flow_.WasShown(uri) &&
-         IsHistoryStep(uri, action);
+bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) {
+  if (!flow_.CanLeave() || !IsWeb(SchemeOf(uri).c_str())) {
+    return false;
+  }
+  // A link the user clicks to another site goes to the user's browser.
+  const bool linkClicked =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  return (flow_.TakeAnnounced(uri) && !linkClicked) ||
+         (flow_.WasShown(uri) && IsHistoryStep(uri, action));
 }
 
 bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* action) const {

@@ -12,16 +12,19 @@
 namespace platform {
 
 // Keeps a view's top frame on the service's site. A page of another site
-// is shown there only on the service's own flows through other sites (a
-// form a document of the site submits to the top frame, a redirect of the
-// top frame by the site's server, a window the site's page opened for it on
-// a click, and the steps back and forward through those); other
-// than that, when the user asked for it (a link clicked, and the redirects
-// that follow), it opens in the user's own browser; when a script, a
-// refresh or a frame asked, nothing happens, and the view stays on its page. Inner frames show what
-// the page puts in them, as in any browser. One action of the user opens at most one window or
-// program, and one that went to a frame of another site opens no window of ours and steers no frame
-// off to a page that is not the other site's own: at most its link opens in the user's browser.
+// is shown there only on the service's own flows through other sites: a
+// form a document of the site submits to the top frame, a script or a
+// refresh of the site's documents that sends the top frame there, a
+// redirect of the top frame by the site's server, a window the site's page
+// opens for it on a click, and the steps back and forward through those.
+// Other than that, when the user asked for it (a link clicked, and the
+// redirects that follow), it opens in the user's own browser; when a frame
+// of another site asked, nothing happens, and the view stays on its page.
+// Inner frames show what the page puts in them, as in any browser. One
+// action of the user opens at most one window or program, and one that went
+// to a frame of another site opens no window of ours and steers no frame
+// off to a page that is not the other site's own: at most its link opens in
+// the user's browser.
 //
 // The engine does not say whether a navigation it asks about is the top
 // frame's or an inner frame's, so another site's page is let through here
@@ -64,7 +67,7 @@ class SiteNavigation {
   };
 
   bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
-  bool IsOwnFlow(const char* uri, WebKitNavigationAction* action) const;
+  bool IsOwnFlow(const char* uri, WebKitNavigationAction* action);
   bool IsHistoryStep(const char* uri, WebKitNavigationAction* action) const;
   bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
   void OpenOnce(const char* uri);

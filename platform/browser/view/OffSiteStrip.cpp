@@ -20,7 +20,7 @@ constexpr const char* kStyle =
 }  // namespace
 
 OffSiteStrip::OffSiteStrip(WebKitWebView* view, const Site& site, Gtk::Widget& content,
-                           std::function<void()> back)
+                           const std::function<void()>& back)
     : view_(view), site_(site), strip_(Gtk::ORIENTATION_HORIZONTAL, kSpacing) {
   overlay_.add(content);
   overlay_.add_overlay(strip_);
@@ -37,7 +37,7 @@ OffSiteStrip::OffSiteStrip(WebKitWebView* view, const Site& site, Gtk::Widget& c
   strip_.pack_start(host_, Gtk::PACK_EXPAND_WIDGET);
   back_.set_label(texts::kBackTo + site.Domain());
   back_.set_can_focus(false);
-  back_.signal_clicked().connect(std::move(back));
+  back_.signal_clicked().connect(back);
   strip_.pack_end(back_, Gtk::PACK_SHRINK);
   overlay_.show();
   strip_.show_all();

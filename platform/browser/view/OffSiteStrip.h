@@ -25,7 +25,7 @@ class OffSiteStrip {
   // content: what it lies over (the view, or the view with its find bar).
   // back: what its button does.
   OffSiteStrip(WebKitWebView* view, const Site& site, Gtk::Widget& content,
-               std::function<void()> back);
+               const std::function<void()>& back);
   OffSiteStrip(const OffSiteStrip&) = delete;
   OffSiteStrip& operator=(const OffSiteStrip&) = delete;
 
