@@ -300,7 +300,15 @@ TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
 
   const XWindow window = gdk_x11_window_get_xid(Form1->get_window()->gobj());
   Form1->iconify();
-  ASSERT_TRUE(WaitUntil([&] { return !windows_.IsMapped(window); }, 5s)) << "not in the tray";
+  // Off the taskbar too: the window has gone all the way into the tray.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto listed = windows_.ClientList();
+        return !windows_.IsMapped(window) &&
+               std::find(listed.begin(), listed.end(), window) == listed.end();
+      },
+      5s))
+      << "not in the tray";
   Form1->TrayIcon1->RestoreForm(GDK_CURRENT_TIME);
   ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(window); }, 5s)) << "not back";
   EXPECT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
