@@ -49,6 +49,14 @@ inline constexpr const char* kMatches = " matches";
 // Followed by what went wrong, as the printing system says it.
 inline constexpr const char* kCannotPrint = "Cannot print the page: ";
 
+// The strip over a pane or popup that shows a page of another site in one
+// of the service's flows: "Another site: bank.example:8443", then, when its
+// connection is not private, the warning; the button leads back to the
+// service: "Back to zolvatxchange.com".
+inline constexpr const char* kAnotherSite = "Another site: ";
+inline constexpr const char* kNotPrivate = " \u2014 the connection to it is not private";
+inline constexpr const char* kBackTo = "Back to ";
+
 // The question whether the pages may use the camera or the microphone:
 // "HOST wants to use your camera", "HOST and HOST want to use ...".
 inline constexpr const char* kCaptureTitle = "Camera and microphone";

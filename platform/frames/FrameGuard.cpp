@@ -63,6 +63,20 @@ constexpr const char* kReportScript = R"js((report) => {
   }
 })js";
 
+// Run in our own world in the top frame's document of the site: where a
+// script of the site sends the top frame. The engine fires "navigate" at
+// the top frame's own window only for a navigation that a document of the
+// same origin starts, before it asks the view about it. A form is
+// announced apart; the view tells a link the user clicked by itself.
+constexpr const char* kNavigationScript = R"js((report) => {
+  if (typeof navigation === 'undefined') return;
+  navigation.addEventListener('navigate', (event) => {
+    if (event.formData === null && event.navigationType !== 'traverse') {
+      report(event.destination.url);
+    }
+  });
+})js";
+
 constexpr const char* kWorldName = "zolvat-frames";
 
 using ContextPtr = GObjectPtr<JSCContext>;
@@ -100,6 +114,33 @@ void FrameGuard::Guard(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFram
              "take from a document of another site what it may not have");
   }
   ReportActions(own.get(), page, site);
+  if (site && webkit_frame_is_main_frame(frame)) {
+    ReportNavigations(own.get(), page);
+  }
+}
+
+void FrameGuard::ReportNavigations(JSCContext* own, WebKitWebPage* page) {
+  // The function owns the reporter from here on.
+  const ValuePtr report(jsc_value_new_function(
+      own, nullptr, G_CALLBACK(&FrameGuard::ReportNavigation),
+      new Reporter{extension_, webkit_web_page_get_id(page), true},
+      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 1, G_TYPE_STRING));
+  Install(own, kNavigationScript, report.get(), "follow the site's navigations");
+}
+
+void FrameGuard::ReportNavigation(const char* uri, Reporter* reporter) {
+  WebKitWebPage* page = webkit_web_extension_get_page(reporter->extension, reporter->page);
+  if (page == nullptr || uri == nullptr) {
+    return;
+  }
+  webkit_web_page_send_message_to_view(
+      page, webkit_user_message_new(frames::kSiteNavigatesTop, g_variant_new_string(uri)), nullptr,
+      nullptr, nullptr);
+}
+
+bool FrameGuard::IsSite(WebKitFrame* frame) const {
+  const ContextPtr own(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
+  return IsSite(own.get());
 }
 
 bool FrameGuard::IsSite(JSCContext* own) const {
@@ -115,21 +156,24 @@ bool FrameGuard::IsSite(JSCContext* own) const {
 }
 
 void FrameGuard::ReportActions(JSCContext* own, WebKitWebPage* page, bool site) {
-  const ValuePtr install(jsc_context_evaluate(own, kReportScript, -1));
+  // The function owns the reporter from here on.
+  const ValuePtr report(jsc_value_new_function(
+      own, nullptr, G_CALLBACK(&FrameGuard::Report),
+      new Reporter{extension_, webkit_web_page_get_id(page), site},
+      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 0));
+  Install(own, kReportScript, report.get(), "follow the user's actions in a frame");
+}
+
+void FrameGuard::Install(JSCContext* own, const char* script, JSCValue* report, const char* what) {
+  const ValuePtr install(jsc_context_evaluate(own, script, -1));
   if (install == nullptr || !jsc_value_is_function(install.get())) {
-    std::cerr << g_get_prgname() << ": cannot follow the user's actions in a frame\n";
+    std::cerr << g_get_prgname() << ": cannot " << what << '\n';
     jsc_context_clear_exception(own);
     return;
   }
-  auto* reporter = new Reporter{extension_, webkit_web_page_get_id(page), site};
-  // The function owns the reporter from here on.
-  const ValuePtr report(jsc_value_new_function(
-      own, nullptr, G_CALLBACK(&FrameGuard::Report), reporter,
-      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 0));
-  const ValuePtr done(
-      jsc_value_function_call(install.get(), JSC_TYPE_VALUE, report.get(), G_TYPE_NONE));
+  const ValuePtr done(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, report, G_TYPE_NONE));
   if (JSCException* exception = jsc_context_get_exception(own)) {
-    std::cerr << g_get_prgname() << ": cannot follow the user's actions in a frame: "
+    std::cerr << g_get_prgname() << ": cannot " << what << ": "
               << jsc_exception_get_message(exception) << '\n';
     jsc_context_clear_exception(own);
   }

@@ -15,7 +15,9 @@ namespace platform {
 // it runs, what a page of another site may not have: new windows, the
 // page's boxes and printing. It also reports each of the user's actions to
 // the view, saying whether it went to a document of the site, so that the
-// program can judge what the action brings about by who got it.
+// program can judge what the action brings about by who got it, and where a
+// document of the site sends the top frame, which the view cannot tell
+// from where a frame of another site sends it.
 class FrameGuard {
  public:
   // origin: the site's, as the program was built for it. Without a usable
@@ -23,6 +25,11 @@ class FrameGuard {
   FrameGuard(WebKitWebExtension* extension, const std::string& origin);
   FrameGuard(const FrameGuard&) = delete;
   FrameGuard& operator=(const FrameGuard&) = delete;
+
+  // Whether the frame's document is the site's.
+  bool IsSite(WebKitFrame* frame) const;
+  // The world our scripts run in.
+  WebKitScriptWorld* World() const { return world_.get(); }
 
  private:
   struct Reporter {
@@ -37,6 +44,10 @@ class FrameGuard {
   bool IsSite(JSCContext* own) const;
   void ReportActions(JSCContext* own, WebKitWebPage* page, bool site);
   static void Report(Reporter* reporter);
+  void ReportNavigations(JSCContext* own, WebKitWebPage* page);
+  static void ReportNavigation(const char* uri, Reporter* reporter);
+  // Runs the script, a function, with the report function.
+  static void Install(JSCContext* own, const char* script, JSCValue* report, const char* what);
   static void Evaluate(JSCContext* context, const char* script, const char* what);
 
   WebKitWebExtension* extension_;

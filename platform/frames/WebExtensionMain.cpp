@@ -2,6 +2,7 @@
 // into every web process of the session and calls this before the process
 // makes any page.
 #include "platform/frames/FrameGuard.h"
+#include "platform/frames/SiteForms.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -11,12 +12,14 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* data) {
   // Lives as long as the web process.
   static std::unique_ptr<platform::FrameGuard> guard;
+  static std::unique_ptr<platform::SiteForms> forms;
   const char* origin =
       data != nullptr && g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE_STRING)
           ? g_variant_get_string(const_cast<GVariant*>(data), nullptr)
           : "";
   try {
     guard = std::make_unique<platform::FrameGuard>(extension, origin);
+    forms = std::make_unique<platform::SiteForms>(extension, *guard);
   } catch (const std::exception& error) {
     // Unguarded, a page of another site would have the site's powers: the
     // process ends instead, and its views show that their page stopped.

@@ -100,7 +100,7 @@ TEST_F(BackOnlineTest, WhileTheServiceFailsThePauseBetweenTriesGrows) {
 // Opens no windows: the test's view asks for none.
 class NoPopups : public platform::PopupOpener {
  public:
-  WebKitWebView* Open(WebKitWebView*) override { return nullptr; }
+  WebKitWebView* Open(WebKitWebView*, bool) override { return nullptr; }
 };
 
 void CountStarts(WebKitWebView*, WebKitLoadEvent event, gpointer starts) {

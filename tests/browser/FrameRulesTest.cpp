@@ -11,6 +11,7 @@
 #include "platform/browser/dialogs/ScriptDialogBox.h"
 #include "platform/browser/panes/PopupWindow.h"
 
+#include <algorithm>
 #include <regex>
 #include <tuple>
 
@@ -351,6 +352,8 @@ struct LoopCase {
   const char* script;
   // Whether the one opening is a window of ours, else the user's browser.
   bool window;
+  // The window's page, SITE and FOREIGN as above.
+  const char* page = "SITE/obm/popup.htm";
 };
 
 class OneClickTest : public FrameRulesTest, public ::testing::WithParamInterface<LoopCase> {};
@@ -359,7 +362,15 @@ TEST_P(OneClickTest, OneClickOpensOneWindowWhateverThePageLoops) {
   ShowHome(Who::SiteTop, GetParam().script);
   ClickThePane();
   if (GetParam().window) {
-    ASSERT_TRUE(WaitUntil([&] { return PopupShowsItsPage(); }, 10s)) << "no window opened";
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const auto popups = Popups();
+          return std::any_of(popups.begin(), popups.end(), [&](auto* popup) {
+            return UriOf(popup->View()) == Expand(GetParam().page);
+          });
+        },
+        10s))
+        << "no window opened";
   } else {
     ASSERT_TRUE(WaitUntil([&] { return !browser_.Addresses().empty(); }, 10s))
         << "the user's browser was not given the page";
@@ -381,8 +392,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LoopCase{"WindowsOfTheSite",
                  "for (let i = 0; i < 10; ++i) window.open('SITE/obm/popup.htm', 'w' + i)", true},
-        LoopCase{"PagesOfTheOtherSite",
-                 "for (let i = 0; i < 10; ++i) window.open('FOREIGN/page?' + i, 'w' + i)", false},
+        LoopCase{"WindowsOfTheOtherSite",
+                 "for (let i = 0; i < 10; ++i) window.open('FOREIGN/page?' + i, 'w' + i)", true,
+                 "FOREIGN/page?0"},
         LoopCase{"MailLinks",
                  "for (let i = 0; i < 10; ++i) { const a = document.createElement('a'); "
                  "a.href = 'mailto:desk' + i + '@example.org'; a.click() }",

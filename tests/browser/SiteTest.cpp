@@ -77,3 +77,31 @@ TEST(SiteNullTest, NoAddressIsNotOnTheSite) {
 }
 
 }  // namespace
+
+namespace {
+
+struct HostCase {
+  const char* uri;
+  // What the strip and a popup's caption name.
+  const char* host;
+};
+
+class HostTest : public ::testing::TestWithParam<HostCase> {};
+
+TEST_P(HostTest, TheHostIsNamedWithAPortOfItsOwn) {
+  EXPECT_EQ(platform::Site::HostOf(GetParam().uri), GetParam().host);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, HostTest,
+    ::testing::Values(HostCase{"https://bank.example/3ds", "bank.example"},
+                      HostCase{"https://bank.example:443/", "bank.example"},
+                      HostCase{"https://bank.example:8443/", "bank.example:8443"},
+                      HostCase{"http://bank.example:80/", "bank.example"},
+                      HostCase{"http://bank.example:443/", "bank.example:443"},
+                      HostCase{"HTTPS://Bank.Example/", "bank.example"},
+                      HostCase{"blob:https://id.example:8443/5d0c", "id.example:8443"},
+                      HostCase{"about:blank", ""}, HostCase{"data:text/html,hello", ""},
+                      HostCase{"", ""}));
+
+}  // namespace

@@ -6,8 +6,11 @@
 
 namespace platform {
 
-WebKitWebView* PopupOwner::Open(WebKitWebView* opener) {
+WebKitWebView* PopupOwner::Open(WebKitWebView* opener, bool ofAnotherSite) {
   auto popup = std::make_unique<PopupWindow>(opener, services_, *this, defaultSize_);
+  if (ofAnotherSite) {
+    popup->OpenedForAnotherSite();
+  }
   popup->signal_closed().connect(sigc::bind(sigc::mem_fun(*this, &PopupOwner::Close), popup.get()));
   if (tucked_) {
     popup->TuckAway();

@@ -20,7 +20,7 @@ class PopupOwner final : public PopupOpener, public sigc::trackable {
   PopupOwner(const PopupOwner&) = delete;
   PopupOwner& operator=(const PopupOwner&) = delete;
 
-  WebKitWebView* Open(WebKitWebView* opener) override;
+  WebKitWebView* Open(WebKitWebView* opener, bool ofAnotherSite) override;
 
   // The program's window went into the tray, or came back from it: the
   // popups on the screen go and come with it; one whose page is ready

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <string>
-#include <string_view>
 
 namespace platform {
 
@@ -23,25 +22,15 @@ constexpr int kOffset = 40;
 // How long a hidden popup waits for the engine to report the download its
 // load became; one it never reports is not coming.
 constexpr unsigned int kDownloadWaitSeconds = 30;
-constexpr std::string_view kBlobScheme = "blob:";
 constexpr const char* kBetweenTitleAndHost = " \u2014 ";
 
-// The host a page comes from, with its port where it has one of its own.
-// A page with none (about:blank, written by its opener) is the site's: only
-// the site's documents open windows of ours.
+// A page with no host of its own (about:blank, written by its opener) is
+// the site's: only the site's documents open windows of ours.
 std::string HostOf(const char* uri, const Site& site) {
-  std::string_view address = uri != nullptr ? uri : "";
-  if (address.starts_with(kBlobScheme)) {
-    address.remove_prefix(kBlobScheme.size());
-  }
-  const UriPtr parsed = ParseUri(std::string(address).c_str());
-  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
-  if (host == nullptr || *host == '\0') {
-    return site.Domain();
-  }
-  const int port = g_uri_get_port(parsed.get());
-  return port != -1 ? std::string(host) + ":" + std::to_string(port) : host;
+  const std::string host = Site::HostOf(uri);
+  return host.empty() ? site.Domain() : host;
 }
+
 // The name the popups' zoom is kept under.
 constexpr const char* kZoomName = "popups";
 
@@ -58,8 +47,11 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       policy_(view_.get(), services, popups, PolicyHandlers()),
       zoom_(view_.get(), services.settings, kZoomName),
       findBar_(view_.get()),
-      printing_(view_.get(), services.site, services.stored) {
-  add(findBar_.Widget());
+      printing_(view_.get(), services.site, services.stored),
+      // The service is in the window that opened this one: back to it is
+      // this window's end.
+      strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }) {
+  add(strip_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
   handlers_.Connect("close", G_CALLBACK(&PopupWindow::OnClose), this);
@@ -101,6 +93,7 @@ ViewPolicy::OwnerHandlers PopupWindow::PolicyHandlers() {
               [this](WebKitLoadEvent event) {
                 if (event == WEBKIT_LOAD_COMMITTED) {
                   showedPage_ = true;
+                  strip_.PageCommitted();
                 }
               },
           .loadFailed = [this](const GError* error) { LoadFailed(error); },

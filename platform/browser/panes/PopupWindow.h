@@ -2,6 +2,7 @@
 
 #include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -36,6 +37,8 @@ class PopupWindow : public Gtk::Window {
   PopupWindow& operator=(const PopupWindow&) = delete;
 
   WebKitWebView* View() const { return view_.get(); }
+  // The site's page opened it for a page of another site.
+  void OpenedForAnotherSite() { policy_.OpenedForAnotherSite(); }
   // It is closed, and hidden: whoever owns it may destroy it once the event
   // that closed it is over (the engine and the toolkit are still inside it).
   sigc::signal<void()>& signal_closed() { return closed_; }
@@ -87,6 +90,7 @@ class PopupWindow : public Gtk::Window {
   KeptZoom zoom_;
   FindBar findBar_;
   PagePrinting printing_;
+  OffSiteStrip strip_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

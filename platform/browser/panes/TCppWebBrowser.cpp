@@ -4,6 +4,7 @@
 #include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
@@ -37,7 +38,9 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
                                      gtk_buildable_get_name(GTK_BUILDABLE(object)));
   findBar_ = std::make_unique<FindBar>(view_.get());
   printing_ = std::make_unique<PagePrinting>(view_.get(), services.site, services.stored);
-  pack_start(findBar_->Widget(), Gtk::PACK_EXPAND_WIDGET);
+  strip_ = std::make_unique<OffSiteStrip>(view_.get(), services.site, findBar_->Widget(),
+                                          [this] { Navigate(home_); });
+  pack_start(strip_->Widget(), Gtk::PACK_EXPAND_WIDGET);
 }
 
 TCppWebBrowser::~TCppWebBrowser() {
@@ -49,6 +52,7 @@ TCppWebBrowser::~TCppWebBrowser() {
 void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     firstPage_->Open();
+    strip_->PageCommitted();
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     // The two panes share a pixel row, so a repaint of one also paints that
@@ -64,6 +68,9 @@ void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
 }
 
 void TCppWebBrowser::Navigate(const std::string& address) {
+  if (home_.empty()) {
+    home_ = address;
+  }
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 

@@ -18,6 +18,7 @@ class FindBar;
 class FirstPageGate;
 class KeptZoom;
 class PagePrinting;
+class OffSiteStrip;
 class PopupOwner;
 class ViewPolicy;
 
@@ -63,6 +64,9 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PagePrinting> printing_;
+  std::unique_ptr<OffSiteStrip> strip_;
+  // The first address it was given: where its strip leads back to.
+  std::string home_;
 };
 
 }  // namespace platform

@@ -10,4 +10,19 @@ namespace platform::frames {
 // view has it before anything the action brings about.
 inline constexpr const char* kUserAction = "zolvat-user-action";
 
+// A document of the site submits a form to the top frame: the one
+// navigation off the site that the view lets through unasked. Parameter: an
+// array of strings, the addresses the form may go to (its action and its
+// buttons' own), as the document resolves them. Sent as the submission
+// becomes certain: after the engine has asked the view about its
+// navigation, before the form's request leaves (which waits for the view's
+// answer to the engine's "submit-form", on the same connection).
+inline constexpr const char* kSiteFormToTop = "zolvat-site-form-to-top";
+
+// A script of the site's top frame (or of a frame of the site) sends the
+// top frame to another page, not on a link the user clicked nor by a form.
+// Parameter: a string, the page's address. Sent before the engine asks the
+// view about that navigation, on the same connection.
+inline constexpr const char* kSiteNavigatesTop = "zolvat-site-navigates-top";
+
 }  // namespace platform::frames

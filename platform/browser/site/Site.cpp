@@ -19,6 +19,8 @@ std::string Lower(const char* text) {
 bool IsLoopback(const std::string& host) { return host == "127.0.0.1"; }
 
 constexpr std::string_view kBlobScheme = "blob:";
+constexpr int kHttpPort = 80;
+constexpr int kHttpsPort = 443;
 
 // The text as a regular expression that matches just that text.
 std::string Literal(const std::string& text) {
@@ -81,6 +83,22 @@ std::string Site::AddressPattern() const {
   // port; the host's characters only, so that no user name can pose as it.
   return "^" + Literal(scheme_ + "://") + "([a-z0-9_-]+\\.)*" + Literal(domain_) +
          "\\.?(:[0-9]+)?/";
+}
+
+std::string Site::HostOf(const char* uri) {
+  if (uri != nullptr && g_ascii_strncasecmp(uri, kBlobScheme.data(), kBlobScheme.size()) == 0) {
+    uri += kBlobScheme.size();
+  }
+  const UriPtr parsed = ParseUri(uri);
+  const char* host = parsed ? g_uri_get_host(parsed.get()) : nullptr;
+  if (host == nullptr || *host == '\0') {
+    return "";
+  }
+  const int port = g_uri_get_port(parsed.get());
+  const std::string scheme = Lower(g_uri_get_scheme(parsed.get()));
+  const bool defaultPort = port == -1 || (scheme == "http" && port == kHttpPort) ||
+                           (scheme == "https" && port == kHttpsPort);
+  return defaultPort ? Lower(host) : Lower(host) + ":" + std::to_string(port);
 }
 
 bool Site::ContainsHost(const std::string& host) const {

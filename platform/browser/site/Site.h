@@ -28,6 +28,11 @@ class Site {
   // in lower case, the default port left out, a path after the host.
   std::string AddressPattern() const;
 
+  // The host an address names, with its port where that is not its
+  // scheme's default ("bank.example:8443"); a blob: address names the host
+  // inside it. Empty for an address without a host (about:blank, data:).
+  static std::string HostOf(const char* uri);
+
  private:
   bool ContainsHost(const std::string& host) const;
 

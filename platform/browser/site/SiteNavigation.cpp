@@ -25,9 +25,19 @@ std::string SchemeOf(const char* uri) {
 
 SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
                                WebKitUserContentFilter* filter, UserActions& actions)
-    : view_(view), site_(site), filtered_(filter != nullptr), actions_(actions) {
-  if (filter != nullptr) {
-    webkit_user_content_manager_add_filter(webkit_web_view_get_user_content_manager(view), filter);
+    : view_(view),
+      site_(site),
+      filtered_(filter != nullptr),
+      actions_(actions),
+      flow_(view, site, filter) {}
+
+void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    TakeBackUnfiltered();
+    flow_.TopCommitted(webkit_web_view_get_uri(view_));
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    passed_.clear();
   }
 }
 
@@ -36,6 +46,11 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
       webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (uri == nullptr) {
+    return false;
+  }
+  flow_.Update();
+  if (!site_.Contains(uri) && IsOwnFlow(uri, action)) {
+    flow_.Leave();
     return false;
   }
   const bool refused =
@@ -56,7 +71,13 @@ bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* ac
     const char* shown = webkit_web_view_get_uri(view_);
     const bool topFrameRedirect = webkit_navigation_action_is_redirect(action) &&
                                   shown != nullptr && std::strcmp(shown, uri) == 0;
-    if (filtered_ && !topFrameRedirect) {
+    if (topFrameRedirect && flow_.CanLeave()) {
+      // The top frame's load began on the site, or in a flow that did: the
+      // site's server sends it on.
+      flow_.Leave();
+      return false;
+    }
+    if (filtered_) {
       Pass(uri, userStarted);
       return false;
     }
@@ -74,13 +95,54 @@ bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* ac
   return true;
 }
 
+bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) {
+  if (!flow_.CanLeave() || !IsWeb(SchemeOf(uri).c_str())) {
+    return false;
+  }
+  // A link the user clicks to another site goes to the user's browser.
+  const bool linkClicked =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  return (flow_.TakeAnnounced(uri) && !linkClicked) ||
+         (flow_.WasShown(uri) && IsHistoryStep(uri, action));
+}
+
+bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* action) const {
+  // A page of another site that the top frame showed in a flow; a step back
+  // or forward goes to it again. An inner frame's step goes to its own
+  // address, which is no page of the top frame's history.
+  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+    return false;
+  }
+  // The engine may have moved its current item to the step's already.
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  const auto listed = [uri](GList* items) {
+    const CPtr<GList, g_list_free> owned(items);
+    for (GList* item = items; item != nullptr; item = item->next) {
+      const char* address =
+          webkit_back_forward_list_item_get_uri(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
+      if (address != nullptr && std::strcmp(address, uri) == 0) {
+        return true;
+      }
+    }
+    return false;
+  };
+  WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(history);
+  return listed(webkit_back_forward_list_get_back_list(history)) ||
+         listed(webkit_back_forward_list_get_forward_list(history)) ||
+         (current != nullptr &&
+          std::strcmp(webkit_back_forward_list_item_get_uri(current), uri) == 0);
+}
+
 bool SiteNavigation::IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const {
   // The engine does not say which frame navigates which. What a click in a
   // frame of another site sets off may show that site's pages (in its own
   // frame; the filter keeps them out of the top frame), but may not take
   // the top frame to a page of the site or blank it. Its own frame going to
   // such a page on a click is so rare that it is refused with them.
-  if (!actions_.ByOtherSite() || !webkit_navigation_action_is_user_gesture(action)) {
+  // In a flow, the top frame's own document is the other site's: its
+  // buttons lead back to the site.
+  if (flow_.IsAway() || !actions_.ByOtherSite() ||
+      !webkit_navigation_action_is_user_gesture(action)) {
     return false;
   }
   const std::string scheme = SchemeOf(uri);
@@ -93,7 +155,7 @@ void SiteNavigation::OpenOnce(const char* uri) {
   }
 }
 
-bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
+SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
   // Only a user's action gets here: the engine opens no window that a
   // script asks for by itself (ViewPolicy). The action does not always say
   // so: "Open Link in New Window" of the page's menu is no gesture to it.
@@ -105,35 +167,59 @@ bool SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
     if (uri != nullptr && IsWeb(SchemeOf(uri).c_str()) && !site_.Contains(uri)) {
       OpenOnce(uri);
     }
-    return false;
+    return Window::Refused;
   }
   if (!actions_.TakeOpening()) {
-    return false;
+    return Window::Refused;
   }
   // An empty window is the opener's to fill; its own navigations are
   // judged like any other.
   if (uri == nullptr || *uri == '\0' || site_.Contains(uri) ||
       std::strcmp(uri, "about:blank") == 0) {
-    return true;
+    return Window::OfTheSite;
   }
   const std::string scheme = SchemeOf(uri);
+  // The site's script opens a provider's page (a sign-in) that reports
+  // back to it through its opener; a link is the user's way elsewhere.
+  const bool linkClicked =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  if (IsWeb(scheme.c_str()) && !linkClicked && flow_.CanLeave()) {
+    return Window::OfAnotherSite;
+  }
   if (IsWeb(scheme.c_str()) || scheme == "mailto" || scheme == "tel") {
     default_program::Open(uri);  // The action's one opening, taken above.
   }
-  return false;
+  return Window::Refused;
 }
 
 bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
   if (!g_error_matches(error, WEBKIT_POLICY_ERROR, SiteFilter::kBlockedCode)) {
     return false;
   }
+  HandOver(uri);
+  return true;
+}
+
+void SiteNavigation::TakeBackUnfiltered() {
+  // What the filter would have stopped before the request left. The engine
+  // says what a load of the top frame is for only as it commits, and then
+  // no longer stops it: the view goes back to the site's page it was on.
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (!flow_.NeedsWatching() || uri == nullptr || !IsWeb(SchemeOf(uri).c_str()) ||
+      site_.Contains(uri)) {
+    return;
+  }
+  HandOver(uri);
+  webkit_web_view_go_back(view_);
+}
+
+void SiteNavigation::HandOver(const char* uri) {
   const auto passed = std::find_if(passed_.rbegin(), passed_.rend(),
                                    [&](const Passed& entry) { return entry.uri == uri; });
   if (passed != passed_.rend() && passed->userStarted) {
     OpenOnce(uri);
   }
   passed_.clear();
-  return true;
 }
 
 bool SiteNavigation::IsUserStarted(WebKitNavigationAction* action) {

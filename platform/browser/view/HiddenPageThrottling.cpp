@@ -1,7 +1,7 @@
 #include "platform/browser/view/HiddenPageThrottling.h"
 
 #include "platform/base/Warning.h"
-#include "platform/glib/GLibPtr.h"
+#include "platform/browser/view/EngineFeatures.h"
 
 #include <string_view>
 
@@ -20,18 +20,7 @@ constexpr std::string_view kAlignment = "HiddenPageDOMTimerThrottling";
 }  // namespace
 
 void Apply(WebKitSettings* settings) {
-  const CPtr<WebKitFeatureList, webkit_feature_list_unref> features(
-      webkit_settings_get_all_features());
-  int found = 0;
-  for (gsize i = 0; i < webkit_feature_list_get_length(features.get()); ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
-    const std::string_view name = webkit_feature_get_identifier(feature);
-    if (name == kIncreasingAlignment || name == kAlignment) {
-      webkit_settings_set_feature_enabled(settings, feature, TRUE);
-      ++found;
-    }
-  }
-  if (found != 2) {
+  if (engine_features::Enable(settings, {kIncreasingAlignment, kAlignment}) != 2) {
     // Only the cost in the tray depends on it: the pages work as before.
     Warn("this engine cannot slow the timers of a page in the tray");
   }

@@ -9,8 +9,9 @@ namespace platform {
 class PopupOpener {
  public:
   // A new window for a page of opener, shown once its page is ready. Gives
-  // its view to the engine.
-  virtual WebKitWebView* Open(WebKitWebView* opener) = 0;
+  // its view to the engine. ofAnotherSite: the site's page opens it for a
+  // page of another site, which is let through.
+  virtual WebKitWebView* Open(WebKitWebView* opener, bool ofAnotherSite) = 0;
 
  protected:
   PopupOpener() = default;

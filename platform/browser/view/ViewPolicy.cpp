@@ -32,10 +32,16 @@ GtkWidget* ViewPolicy::OnCreate(WebKitWebView* view, WebKitNavigationAction* act
                                 gpointer self) {
   return Guarded<GtkWidget*>(nullptr, [&]() -> GtkWidget* {
     auto* policy = static_cast<ViewPolicy*>(self);
-    if (!policy->navigation_.MayOpenWindow(action)) {
+    const SiteNavigation::Window window = policy->navigation_.MayOpenWindow(action);
+    if (window == SiteNavigation::Window::Refused) {
       return nullptr;
     }
-    return GTK_WIDGET(policy->popups_.Open(view));
+    const bool otherSite = window == SiteNavigation::Window::OfAnotherSite;
+    WebKitWebView* popup = policy->popups_.Open(view, otherSite);
+    if (otherSite) {
+      policy->navigation_.OpenedWindow(popup);
+    }
+    return GTK_WIDGET(popup);
   });
 }
 

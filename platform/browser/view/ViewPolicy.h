@@ -19,8 +19,10 @@
 namespace platform {
 
 // What the program answers when the page in a view asks for more than being
-// drawn: the view stays on the service's site, a new window opens as a
-// popup of the same session when the user asked for one on the site, a
+// drawn: the view stays on the service's site but for the site's own flows
+// through other sites, a new window opens as a popup of the same session
+// when the user asked for one on the site (for the site's page or, from its
+// script, for another site's), a
 // permission and a full screen are refused (a page of the site may show
 // desktop notifications, and use the camera and microphone once the user
 // allows it), a response the view cannot show is downloaded,
@@ -46,6 +48,9 @@ class ViewPolicy {
              OwnerHandlers owner = {});
   ViewPolicy(const ViewPolicy&) = delete;
   ViewPolicy& operator=(const ViewPolicy&) = delete;
+
+  // The view is a window the site's page opened for a page of another site.
+  void OpenedForAnotherSite() { navigation_.OpenedForAnotherSite(); }
 
  private:
   static GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);

@@ -1,8 +1,18 @@
 #include "platform/browser/view/ViewSettings.h"
 
+#include "platform/base/Warning.h"
+#include "platform/browser/view/EngineFeatures.h"
 #include "platform/browser/view/HiddenPageThrottling.h"
 
+#include <string_view>
+
 namespace platform::view_settings {
+
+namespace {
+
+constexpr std::string_view kNavigationApi = "NavigationAPI";
+
+}  // namespace
 
 GObjectPtr<WebKitSettings> Create() {
   auto settings = AdoptGObject(webkit_settings_new());
@@ -23,6 +33,13 @@ GObjectPtr<WebKitSettings> Create() {
   // use once the user allows it; the engine asks us for each.
   webkit_settings_set_enable_media_stream(settings.get(), TRUE);
   hidden_page_throttling::Apply(settings.get());
+  // The event that tells the program's web process extension where a
+  // script of the site sends the top frame, so that the site's own flows
+  // through other sites stay in the pane. Without it they are refused, as a
+  // frame's are.
+  if (engine_features::Enable(settings.get(), {kNavigationApi}) != 1) {
+    Warn("this engine cannot tell the site's own navigations to other sites");
+  }
   return settings;
 }
 

@@ -251,6 +251,21 @@ std::optional<TestSite::Request> TestSite::FirstAfter(const std::string& path,
   return std::nullopt;
 }
 
+namespace {
+
+std::string BodyOf(SoupServerMessage* message) {
+  SoupMessageBody* body = soup_server_message_get_request_body(message);
+  if (body == nullptr) {
+    return "";
+  }
+  const platform::CPtr<GBytes, g_bytes_unref> bytes(soup_message_body_flatten(body));
+  gsize size = 0;
+  const auto* data = static_cast<const char*>(g_bytes_get_data(bytes.get(), &size));
+  return data != nullptr ? std::string(data, size) : "";
+}
+
+}  // namespace
+
 void TestSite::OnRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashTable*,
                          void* self) {
   auto& site = *static_cast<TestSite*>(self);
@@ -264,7 +279,8 @@ void TestSite::OnRequest(SoupServer*, SoupServerMessage* message, const char* pa
                   query ? query : "",
                   cookie ? cookie : "",
                   Clock::now(),
-                  authorization ? authorization : ""};
+                  authorization ? authorization : "",
+                  BodyOf(message)};
   bool held = false;
   std::chrono::milliseconds delay{0};
   {

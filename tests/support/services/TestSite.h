@@ -64,6 +64,8 @@ class TestSite {
     // When it came in: the site takes requests in as they come.
     Clock::time_point at;
     std::string authorization = {};
+    // What a form sent by POST carries.
+    std::string body = {};
   };
   struct Response {
     int status = 200;

@@ -1,0 +1,127 @@
+#include "platform/browser/site/OffSiteFlow.h"
+
+#include "platform/browser/site/FrameMessages.h"
+#include "platform/glib/GLibPtr.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace platform {
+
+namespace {
+
+// More navigations than a page starts before the engine asks about them.
+constexpr std::size_t kAnnouncedLimit = 8;
+
+}  // namespace
+
+OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter)
+    : contents_(webkit_web_view_get_user_content_manager(view)),
+      filter_(filter),
+      site_(site),
+      handlers_(view) {
+  Update();
+  handlers_.Connect("user-message-received", G_CALLBACK(&OffSiteFlow::OnMessage), this);
+}
+
+gboolean OffSiteFlow::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
+  const char* name = webkit_user_message_get_name(message);
+  auto* flow = static_cast<OffSiteFlow*>(self);
+  if (std::strcmp(name, frames::kSiteFormToTop) == 0) {
+    flow->Announced(webkit_user_message_get_parameters(message));
+    return TRUE;
+  }
+  if (std::strcmp(name, frames::kSiteNavigatesTop) == 0) {
+    flow->AnnouncedNavigation(webkit_user_message_get_parameters(message));
+    return TRUE;
+  }
+  return FALSE;
+}
+
+void OffSiteFlow::Announced(GVariant* addresses) {
+  if (addresses == nullptr || !g_variant_is_of_type(addresses, G_VARIANT_TYPE_STRING_ARRAY)) {
+    return;
+  }
+  GVariantIter iter;
+  g_variant_iter_init(&iter, addresses);
+  const gchar* address = nullptr;
+  bool elsewhere = false;
+  while (g_variant_iter_next(&iter, "&s", &address)) {
+    elsewhere = elsewhere || !site_.Contains(address);
+  }
+  // The engine has let the form's navigation through already (it asks the
+  // extension only then), for the filter to judge; the filter judges the
+  // request once the view has answered this form's submission, after this.
+  // Should the form go to the site after all, the site's page turns the
+  // filter on again as it comes.
+  if (elsewhere) {
+    Leave();
+  }
+}
+
+void OffSiteFlow::AnnouncedNavigation(GVariant* address) {
+  if (address == nullptr || !g_variant_is_of_type(address, G_VARIANT_TYPE_STRING)) {
+    return;
+  }
+  if (announced_.size() == kAnnouncedLimit) {
+    announced_.pop_front();
+  }
+  announced_.emplace_back(g_variant_get_string(address, nullptr));
+}
+
+bool OffSiteFlow::TakeAnnounced(const char* uri) {
+  const auto found = std::find(announced_.begin(), announced_.end(), uri);
+  if (found == announced_.end()) {
+    return false;
+  }
+  announced_.erase(found);
+  return true;
+}
+
+void OffSiteFlow::Leave() {
+  // The engine hands the change to the web process before the decision
+  // that follows, on the same connection; a new process for the other site
+  // starts with the view's contents as they are then.
+  away_ = filter_ != nullptr;
+  Update();
+}
+
+void OffSiteFlow::LendTo(WebKitWebView* window) {
+  windows_.push_back(std::make_unique<WindowRef>(window));
+  Update();
+}
+
+void OffSiteFlow::OpenedForAnotherSite() {
+  opened_ = true;
+  Leave();
+}
+
+void OffSiteFlow::TopCommitted(const char* uri) {
+  if (uri != nullptr && site_.Contains(uri)) {
+    away_ = false;
+  } else if (away_ && uri != nullptr) {
+    shown_.insert(uri);
+  }
+  Update();
+}
+
+void OffSiteFlow::Update() {
+  std::erase_if(windows_, [](const auto& window) { return window->IsGone(); });
+  const bool wanted = filter_ != nullptr && !away_ && windows_.empty();
+  if (wanted == applied_) {
+    return;
+  }
+  if (wanted) {
+    webkit_user_content_manager_add_filter(contents_, filter_);
+  } else {
+    webkit_user_content_manager_remove_filter(contents_, filter_);
+  }
+  applied_ = wanted;
+}
+
+bool OffSiteFlow::WindowRef::IsGone() {
+  const GObjectPtr<GObject> window(static_cast<GObject*>(g_weak_ref_get(&ref_)));
+  return window == nullptr;
+}
+
+}  // namespace platform

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/browser/site/Site.h"
+#include "platform/glib/SignalHandlers.h"
+
+#include <webkit2/webkit2.h>
+
+#include <deque>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// The service's own ways through other sites in one view: a form the
+// site's page submits to the top frame, a redirect by the site's server, a
+// popup the site's page opens to another site on a click. While the view's
+// top frame goes through such a flow, the filter that keeps it on the site
+// is off for this view alone; it is on again once the top frame shows a
+// page of the site.
+//
+// The engine judges the pages of a window that a view's page opened by the
+// opener's filter, not by the window's own: while such a window shows
+// another site, the opener's filter is off too. A view whose top frame goes
+// unfiltered though it is in no flow is watched instead (NeedsWatching):
+// its owner takes back a page of another site as its top frame commits it.
+//
+// The engine asks the view about a form's navigation without saying which
+// frame sent it. The program's web process extension tells the view when a
+// document of the site sends one to the top frame: after the engine has let
+// the navigation through, and before its request leaves, over the same
+// connection as the view's answer that lets the request go.
+class OffSiteFlow {
+ public:
+  // filter: the session's filter for top frames, nullptr if it could not be
+  // made; then no flow leaves the site.
+  OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter);
+  OffSiteFlow(const OffSiteFlow&) = delete;
+  OffSiteFlow& operator=(const OffSiteFlow&) = delete;
+
+  bool CanLeave() const { return filter_ != nullptr; }
+  // Whether the top frame is in a flow through another site.
+  bool IsAway() const { return away_; }
+  // Whether the top frame may come to show what the filter would stop,
+  // unless its owner takes it back.
+  bool NeedsWatching() const { return filter_ != nullptr && !away_ && (!applied_ || opened_); }
+  // Lets the top frame's next documents be another site's.
+  void Leave();
+  // This view's page opened the window for a page of another site: its
+  // filter stays off while the window is there.
+  void LendTo(WebKitWebView* window);
+  // The view was opened by another's page for a page of another site: its
+  // pages are judged by the opener's filter, which is off.
+  void OpenedForAnotherSite();
+  // Turns the filter on again once nothing keeps it off.
+  void Update();
+  // The top frame committed a document.
+  void TopCommitted(const char* uri);
+  // Whether the site's script announced the navigation of the top frame to
+  // the address.
+  bool TakeAnnounced(const char* uri);
+  // Whether the top frame showed the page of another site in a flow.
+  bool WasShown(const char* uri) const { return uri != nullptr && shown_.contains(uri); }
+
+ private:
+  static gboolean OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
+  void Announced(GVariant* addresses);
+  void AnnouncedNavigation(GVariant* address);
+
+  WebKitUserContentManager* contents_;
+  WebKitUserContentFilter* filter_;
+  const Site& site_;
+  SignalHandlers handlers_;
+  bool away_ = false;
+  bool applied_ = false;
+  bool opened_ = false;
+  // A weak reference to a window this view's filter is lent to.
+  class WindowRef {
+   public:
+    explicit WindowRef(WebKitWebView* window) { g_weak_ref_init(&ref_, window); }
+    WindowRef(const WindowRef&) = delete;
+    WindowRef& operator=(const WindowRef&) = delete;
+    ~WindowRef() { g_weak_ref_clear(&ref_); }
+    bool IsGone();
+
+   private:
+    GWeakRef ref_;
+  };
+  std::vector<std::unique_ptr<WindowRef>> windows_;
+  // Where the site's scripts send the top frame, newest last.
+  std::deque<std::string> announced_;
+  // The other sites' pages shown in flows.
+  std::set<std::string> shown_;
+};
+
+}  // namespace platform

@@ -1,0 +1,409 @@
+// The service's own flows through other sites happen inside the panes: a
+// form the site's page submits (by a click or by a script, its POST body
+// and all), a redirect by the site's server, a sign-in window the site's
+// page opens. While a pane shows another site, a strip across its top names
+// that site and leads back; it goes when the flow comes back to the site. A
+// link the user clicks to another site still opens in the user's browser,
+// and a frame of another site still steers nothing.
+#include "FormFixture.h"
+#include "ProgramWindows.h"
+#include "ScreenPlaces.h"
+#include "StandInBrowser.h"
+#include "TestSite.h"
+#include "Wait.h"
+#include "WebProbe.h"
+#include "platform/browser/panes/PopupWindow.h"
+
+#include <gdk/gdkx.h>
+#include <gtkmm/box.h>
+#include <gtkmm/button.h>
+
+#include <algorithm>
+#include <regex>
+
+namespace testing_support {
+namespace {
+
+constexpr const char* kStillHere = "document.body.dataset.here";
+constexpr const char* kFill =
+    "position:fixed;left:0;top:0;width:100%;height:100%;border:0;margin:0";
+// What the strip says of the other site: it is served over http here.
+constexpr const char* kNotPrivate = " \u2014 the connection to it is not private";
+
+// The strip over a view, if the widget holds one.
+Gtk::Box* StripIn(Gtk::Widget& root) {
+  if (auto* box = dynamic_cast<Gtk::Box*>(&root);
+      box != nullptr && box->get_style_context()->has_class("off-site-strip")) {
+    return box;
+  }
+  if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
+    for (Gtk::Widget* child : container->get_children()) {
+      if (Gtk::Box* found = StripIn(*child)) {
+        return found;
+      }
+    }
+  }
+  return nullptr;
+}
+
+// What a screen reader reads on the strip, its parts joined by " | ";
+// empty when none is on the screen.
+std::string StripText(Gtk::Widget& root) {
+  Gtk::Box* strip = StripIn(root);
+  if (strip == nullptr || !strip->get_mapped()) {
+    return "";
+  }
+  std::string text;
+  for (Gtk::Widget* part : strip->get_children()) {
+    if (part->get_mapped()) {
+      text += (text.empty() ? "" : " | ") + part->get_accessible()->get_name();
+    }
+  }
+  return text;
+}
+
+Gtk::Button* StripButton(Gtk::Widget& root) {
+  Gtk::Box* strip = StripIn(root);
+  for (Gtk::Widget* part : strip != nullptr ? strip->get_children() : std::vector<Gtk::Widget*>{}) {
+    if (auto* button = dynamic_cast<Gtk::Button*>(part)) {
+      return button;
+    }
+  }
+  return nullptr;
+}
+
+class OffSiteFlowTest : public FormFixture {
+ protected:
+  void SetUp() override {
+    FormFixture::SetUp();
+    site_.Page("/obm/1.htm", "<p>Lower</p>");
+    site_.Page("/obm/done", "<title>Signed in</title><p>Welcome back</p>");
+    Redirect(site_, "/auth/start", Foreign("/idp"));
+    Redirect(foreign_, "/idp", site_.Url("/obm/done"));
+    Redirect(site_, "/obm/away", Foreign("/page"));
+    foreign_.Page("/pay", "<title>Bank</title><p>Confirm the payment</p>");
+    foreign_.Page("/page", "<title>Elsewhere</title><p>Elsewhere</p>");
+    site_.Page("/obm/steer.htm", "<script>setTimeout(() => { top.location = '" + Foreign("/page") +
+                                     "' }, 100)</script>");
+    // A frame's form to the top frame, sent by its script and by the user.
+    foreign_.Page("/frame-form", "<form id='f' method='post' target='_top' action='" +
+                                     Foreign("/page") + "'></form><script>f.submit()</script>");
+    foreign_.Page("/frame-button",
+                  "<body style='margin:0'><form method='post' target='_top' "
+                  "action='" +
+                      Foreign("/page") + "'><button style='" + std::string(kFill) +
+                      "'>Go</button></form></body>");
+  }
+
+  static void Redirect(TestSite& site, const std::string& path, const std::string& to) {
+    site.Handle(path, [to](const TestSite::Request&) {
+      TestSite::Response response;
+      response.status = 302;
+      response.headers.emplace_back("Location", to);
+      return response;
+    });
+  }
+
+  std::string Foreign(const std::string& path) const { return foreign_.Url(path); }
+  std::string Expand(const std::string& text) const {
+    const std::string site = std::regex_replace(text, std::regex("SITE/"), site_.Url("/"));
+    return std::regex_replace(site, std::regex("FOREIGN/"), foreign_.Url("/"));
+  }
+  // What the strip says while the pane shows the other site.
+  std::string ForeignStrip() const {
+    return "Another site: 127.0.0.1:" + std::to_string(foreign_.Port()) + kNotPrivate +
+           " | Back to 127.0.0.1";
+  }
+
+  void ShowHome(const std::string& body) {
+    site_.Page("/obm/", "<body style='margin:0'>" + Expand(body) +
+                            "<script>document.body.dataset.here = 'yes'</script></body>");
+    ShowForm();
+    ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+    Pump(300ms);  // The frames' documents too.
+  }
+
+  void Click(WebKitWebView* view, const char* selector) {
+    const auto place = ScreenCentreOfElement(view, selector);
+    ASSERT_TRUE(place.has_value()) << selector;
+    input_.Click(place->first, place->second);
+  }
+
+  bool ShowsForeign(const std::string& path) const {
+    return UriOf(MainView()).starts_with(Foreign(path)) &&
+           Evaluate(MainView(), "document.readyState", 1s) == "complete";
+  }
+
+  [[nodiscard]] bool WaitForStrip(Gtk::Widget& root, const std::string& text) const {
+    return WaitUntil([&] { return StripText(root) == text; }, 10s);
+  }
+
+  bool StillHome() const {
+    return UriOf(MainView()) == HomeUrl && Evaluate(MainView(), kStillHere, 5s) == "yes";
+  }
+
+  Gtk::Widget& MainPane() const { return *Form1->CppWebBrowser1; }
+
+  StandInBrowser browser_;
+  TestSite site_;
+  TestSite foreign_{0};
+};
+
+struct FlowCase {
+  const char* name;
+  // The home page's body; SITE and FOREIGN stand for the two origins. A
+  // click goes to its element #go, if it has one.
+  const char* body;
+  bool click;
+  // The other site's page the pane ends on; nullptr: none.
+  const char* shown;
+  // The body of the POST that reached the other site for it, if one did.
+  const char* postBody;
+  // The site's page the flow ends on; nullptr: none.
+  const char* endsOn;
+  // The address the user's browser is given; nullptr: none.
+  const char* handedOver;
+};
+
+class FlowCaseTest : public OffSiteFlowTest, public ::testing::WithParamInterface<FlowCase> {};
+
+TEST_P(FlowCaseTest, TheSitesOwnFlowsShowInThePaneWithTheStrip) {
+  const FlowCase& flow = GetParam();
+  ShowHome(flow.body);
+  const std::string caption = Form1->get_title();
+  if (flow.click) {
+    Click(MainView(), "#go");
+  }
+  if (flow.shown != nullptr) {
+    EXPECT_TRUE(WaitUntil([&] { return ShowsForeign(flow.shown); }, 10s))
+        << "the pane shows " << UriOf(MainView());
+    EXPECT_TRUE(WaitForStrip(MainPane(), ForeignStrip()))
+        << "the strip says \"" << StripText(MainPane()) << "\"";
+  } else if (flow.endsOn != nullptr) {
+    EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url(flow.endsOn), 10s))
+        << "the pane shows " << UriOf(MainView());
+    EXPECT_TRUE(foreign_.WaitForRequests("/idp", 1, 1s)) << "the flow did not pass the other site";
+    Pump(300ms);
+    EXPECT_EQ(StripText(MainPane()), "");
+  } else {
+    if (flow.handedOver != nullptr) {
+      EXPECT_TRUE(browser_.WaitForAddress(Expand(flow.handedOver), 10s))
+          << "the user's browser was not given " << Expand(flow.handedOver);
+    } else {
+      Pump(1500ms);
+    }
+    EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+    EXPECT_EQ(StripText(MainPane()), "");
+    EXPECT_EQ(foreign_.CountOf("/page"), 0) << "the other site's page was asked for";
+  }
+  if (flow.postBody != nullptr) {
+    const auto requests = foreign_.Requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+      return request.method == "POST" && request.path == flow.shown &&
+             request.body == flow.postBody;
+    })) << "the form's POST did not reach the other site whole";
+  }
+  if (flow.handedOver == nullptr) {
+    EXPECT_TRUE(browser_.Addresses().empty())
+        << "the user's browser was given " << browser_.Addresses().front();
+  }
+  EXPECT_EQ(Form1->get_title(), caption) << "the window's caption changed";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FlowCaseTest,
+    ::testing::Values(
+        FlowCase{"ScriptSubmitsAPostForm",
+                 "<form id='f' method='post' action='FOREIGN/pay'><input type='hidden' "
+                 "name='card' value='4111'></form><script>setTimeout(() => f.submit(), 100)"
+                 "</script>",
+                 false, "/pay", "card=4111", nullptr, nullptr},
+        FlowCase{"UserSubmitsAPostForm",
+                 "<form method='post' action='FOREIGN/pay'><input type='hidden' name='card' "
+                 "value='4111'><button id='go'>Pay</button></form>",
+                 true, "/pay", "card=4111", nullptr, nullptr},
+        FlowCase{"ScriptSubmitsAGetForm",
+                 "<form id='f' action='FOREIGN/pay'><input type='hidden' name='card' "
+                 "value='4111'></form><script>setTimeout(() => f.requestSubmit(), 100)</script>",
+                 false, "/pay", nullptr, nullptr, nullptr},
+        FlowCase{"ButtonWithAnAddressOfItsOwn",
+                 "<form method='post' action='/obm/never'><button id='go' name='card' "
+                 "value='4111' formaction='FOREIGN/pay'>Pay</button></form>",
+                 true, "/pay", "card=4111", nullptr, nullptr},
+        FlowCase{"RedirectToTheOtherSite", "<a id='go' href='/obm/away'>Away</a>", true, "/page",
+                 nullptr, nullptr, nullptr},
+        FlowCase{"RedirectOfTheSitesOwnLoad",
+                 "<script>setTimeout(() => { location = '/obm/away' }, 100)</script>", false,
+                 "/page", nullptr, nullptr, nullptr},
+        FlowCase{"ScriptOfTheSite",
+                 "<script>setTimeout(() => { location = 'FOREIGN/page' }, 100)</script>", false,
+                 "/page", nullptr, nullptr, nullptr},
+        FlowCase{"ScriptOnAClick",
+                 "<button id='go' onclick=\"location = 'FOREIGN/page'\">Go</button>", true, "/page",
+                 nullptr, nullptr, nullptr},
+        FlowCase{"MetaRefreshOfTheSite",
+                 "<meta http-equiv='refresh' content='0; url=FOREIGN/page'>", false, "/page",
+                 nullptr, nullptr, nullptr},
+        FlowCase{"FrameOfTheSiteSendsTheTop", "<iframe src='/obm/steer.htm'></iframe>", false,
+                 "/page", nullptr, nullptr, nullptr},
+        FlowCase{"SignOnThereAndBack", "<a id='go' href='/auth/start'>Sign in</a>", true, nullptr,
+                 nullptr, "/obm/done", nullptr},
+        FlowCase{"LinkToTheOtherSite", "<a id='go' href='FOREIGN/page'>Elsewhere</a>", true,
+                 nullptr, nullptr, nullptr, "FOREIGN/page"},
+        FlowCase{"FormOfAFrameOfTheOtherSite", "<iframe src='FOREIGN/frame-form'></iframe>", false,
+                 nullptr, nullptr, nullptr, nullptr},
+        FlowCase{"ClickedFormOfAFrameOfTheOtherSite",
+                 "<iframe id='go' src='FOREIGN/frame-button' style='width:300px;height:200px'>"
+                 "</iframe>",
+                 true, nullptr, nullptr, nullptr, "FOREIGN/page"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OffSiteFlowTest, TheStripsButtonLeadsBackHome) {
+  ShowHome(
+      "<form id='f' method='post' action='FOREIGN/pay'></form>"
+      "<script>setTimeout(() => f.submit(), 100)</script>");
+  ASSERT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
+  ASSERT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
+  Gtk::Button* back = StripButton(MainPane());
+  ASSERT_NE(back, nullptr);
+  site_.Page("/obm/", "<p>Home</p>");  // No second payment.
+  ClickOn(*back);
+  EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), ""));
+}
+
+// A user in a flow goes home, back into the flow, reloads, and keeps the
+// window in the tray for a while: the strip is there whenever the other
+// site is, and the window's places stay.
+TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
+  ShowHome(
+      "<form id='f' action='FOREIGN/pay'><input type='hidden' name='card' value='4111'></form>"
+      "<script>setTimeout(() => f.submit(), 100)</script>");
+  ASSERT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
+  const auto pane = MainPane().get_allocation();
+  ASSERT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
+  site_.Page("/obm/", "<p>Home</p><script>document.body.dataset.here = 'yes'</script>");
+
+  ClickOn(*Form1->Image3);  // Home
+  ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), "")) << StripText(MainPane());
+
+  ClickOn(*Form1->Image1);  // Back
+  EXPECT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
+
+  const int asked = foreign_.CountOf("/pay");
+  ClickOn(*Form1->Image4);  // Refresh
+  EXPECT_TRUE(foreign_.WaitForRequests("/pay", asked + 1, 10s)) << "the page was not reloaded";
+  EXPECT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
+
+  const XWindow window = gdk_x11_window_get_xid(Form1->get_window()->gobj());
+  Form1->iconify();
+  // Off the taskbar too: the window has gone all the way into the tray.
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto listed = windows_.ClientList();
+        return !windows_.IsMapped(window) &&
+               std::find(listed.begin(), listed.end(), window) == listed.end();
+      },
+      5s))
+      << "not in the tray";
+  Form1->TrayIcon1->RestoreForm(GDK_CURRENT_TIME);
+  ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(window); }, 5s)) << "not back";
+  EXPECT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
+  EXPECT_TRUE(ShowsForeign("/pay")) << UriOf(MainView());
+  EXPECT_EQ(MainPane().get_allocation(), pane) << "the pane moved";
+
+  ClickOn(*Form1->Image2);  // Forward, home again
+  EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), "")) << StripText(MainPane());
+  EXPECT_TRUE(browser_.Addresses().empty());
+}
+
+// A provider's sign-in window that the site's page opens on a click: ours,
+// captioned with the provider's host, with the strip, and able to report
+// back to the site's page through its opener.
+TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
+  foreign_.Page("/signin",
+                "<title>Sign in</title><p>Provider</p>"
+                "<script>window.opener.postMessage('signed in', '*')</script>");
+  ShowHome("<button id='go' style='" + std::string(kFill) +
+           "' onclick=\"window.open('FOREIGN/signin', 'signin', 'width=420,height=320')\">"
+           "Sign in</button><script>addEventListener('message', (e) => "
+           "{ document.body.dataset.message = e.data })</script>");
+  Click(MainView(), "#go");
+  platform::PopupWindow* popup = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        popup = ShownWindowOfKind<platform::PopupWindow>();
+        return popup != nullptr && UriOf(popup->View()) == Foreign("/signin");
+      },
+      10s))
+      << "no sign-in window came up";
+  const std::string host = "127.0.0.1:" + std::to_string(foreign_.Port());
+  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == "Sign in \u2014 " + host; }, 10s))
+      << "the caption is " << popup->get_title();
+  EXPECT_TRUE(WaitForStrip(*popup, ForeignStrip())) << StripText(*popup);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return Evaluate(MainView(), "document.body.dataset.message", 1s) == "signed in"; },
+      10s))
+      << "the site's page heard nothing from its sign-in window";
+  EXPECT_TRUE(browser_.Addresses().empty());
+  EXPECT_TRUE(StillHome());
+
+  // While the window is there, a frame of the other site in the opener
+  // still cannot take the opener's top frame.
+  foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
+  Evaluate(MainView(),
+           "const f = document.createElement('iframe'); f.src = '" + Foreign("/takeover") +
+               "'; document.body.append(f); 0",
+           5s);
+  ASSERT_TRUE(foreign_.WaitForRequests("/takeover", 1, 10s));
+  Pump(1500ms);
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+  EXPECT_EQ(StripText(MainPane()), "");
+
+  // Nor can the other site's page in the window steer its opener.
+  Evaluate(popup->View(), "window.opener.location = '" + Foreign("/page") + "'; 0", 5s);
+  Pump(1500ms);
+  EXPECT_TRUE(WaitUntil([&] { return StillHome(); }, 5s))
+      << "the pane went to " << UriOf(MainView());
+  EXPECT_TRUE(WaitForStrip(MainPane(), ""));
+
+  // The provider sends the window back to the site: the strip goes.
+  site_.Page("/obm/signed-in", "<title>Done</title><p>Done</p>");
+  Evaluate(popup->View(), "location = '" + site_.Url("/obm/signed-in") + "'; 0", 5s);
+  EXPECT_TRUE(WaitForLoaded(popup->View(), site_.Url("/obm/signed-in"), 10s));
+  EXPECT_TRUE(WaitForStrip(*popup, "")) << StripText(*popup);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return popup->get_title() == "Done \u2014 127.0.0.1:" + std::to_string(site_.Port()); },
+      10s))
+      << "the caption is " << popup->get_title();
+}
+
+// After a flow has come back, the filter is on again: a frame of the other
+// site cannot take the top frame to its page, with a click or without.
+TEST_F(OffSiteFlowTest, AfterAFlowAFrameOfTheOtherSiteStillCannotSteerTheTop) {
+  foreign_.Page("/steer", "<body style='margin:0'><button id='b' style='" + std::string(kFill) +
+                              "' onclick=\"top.location = '" + Foreign("/page") +
+                              "'\">Go</button><script>setTimeout(() => { top.location = '" +
+                              Foreign("/page") + "' }, 1500)</script></body>");
+  ShowHome("<a id='go' href='/auth/start'>Sign in</a>");
+  Click(MainView(), "#go");
+  ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/done"), 10s)) << UriOf(MainView());
+  Evaluate(MainView(),
+           "const f = document.createElement('iframe'); f.src = '" + Foreign("/steer") +
+               "'; f.style = '" + kFill + "'; document.body.append(f); 0",
+           5s);
+  ASSERT_TRUE(foreign_.WaitForRequests("/steer", 1, 10s));
+  Pump(500ms);
+  ClickOn(MainPane());
+  Pump(2500ms);
+  EXPECT_EQ(UriOf(MainView()), site_.Url("/obm/done"));
+  EXPECT_EQ(foreign_.CountOf("/page"), 0) << "the top frame went to the other site";
+  EXPECT_EQ(StripText(MainPane()), "");
+}
+
+}  // namespace
+}  // namespace testing_support
