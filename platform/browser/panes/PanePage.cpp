@@ -1,0 +1,62 @@
+#include "platform/browser/panes/PanePage.h"
+
+#include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/ViewPolicy.h"
+#include "platform/browser/view/ViewSettings.h"
+
+namespace platform {
+
+namespace {
+
+GObjectPtr<WebKitWebView> CreateView(const ViewServices& services) {
+  const auto settings = view_settings::Create();
+  return RetainGObject(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", services.context, "settings", settings.get(), nullptr)));
+}
+
+}  // namespace
+
+PanePage::PanePage(const ViewServices& services, std::string name)
+    : view_(CreateView(services)),
+      popups_(std::make_unique<PopupOwner>(services)),
+      firstPage_(std::make_unique<FirstPageGate>(view_.get())) {
+  const ViewPolicy::OwnerHandlers handlers{
+      .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
+      .loadFailed = [this](const GError*) { firstPage_->Open(); },
+      .processTerminated = [this] { firstPage_->Open(); }};
+  policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
+  // Set before the first page is asked for, so that it is laid out at its
+  // kept size from the start.
+  zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings, std::move(name));
+}
+
+PanePage::~PanePage() {
+  // The view may outlive its place in the window; stop the engine's work
+  // for this page before the last reference goes.
+  webkit_web_view_stop_loading(view_.get());
+}
+
+void PanePage::Navigate(const std::string& address) {
+  webkit_web_view_load_uri(view_.get(), address.c_str());
+}
+
+void PanePage::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    firstPage_->Open();
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    // The two panes share a pixel row, so a repaint of one also paints that
+    // row of the other. When such a one-row paint comes as the engine hands
+    // a pane its page, the pane's own repaint can be lost: on some starts a
+    // pane stayed white, its page loaded, until the window was repainted as
+    // a whole (seen most under XWayland, on plain X too). The first-page
+    // gate keeps paints away until the page commits; a repaint of the whole
+    // pane once the page is in covers the time after that: it asks the
+    // engine for what it has and shows it.
+    gtk_widget_queue_draw(GTK_WIDGET(view_.get()));
+  }
+}
+
+}  // namespace platform
