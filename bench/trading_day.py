@@ -338,12 +338,13 @@ def run_network(args, display):
     with tempfile.TemporaryDirectory(prefix="zolvat-trading-ca-") as folder:
         authority = slow_tls.TestAuthority(folder, "localhost")
         subjects = subjects_of(args, f"https://localhost:{args.proxy_port}")
-        subjects = [s for s in subjects if s.kind != "before" or args.tls_before]
+        subjects = [s for s in subjects if s.kind != "before"]
         for subject in subjects:
             if subject.kind == "program":
                 subject.argv = [args.tls_program]
-            elif subject.kind == "before":
-                subject.argv = [args.tls_before]
+        if args.tls_before:
+            subjects.insert(2, measure.Subject("before", [args.tls_before],
+                                               (measure.HOME_PATH, measure.LOWER_PATH)))
         wrapper = slow_tls.trusting_wrapper(authority.bundle)
         results = {}
         with contextlib.ExitStack() as stack:
