@@ -11,8 +11,9 @@ TForm1* Form1 = nullptr;
 
 TForm1::Pages TForm1::StartPages(const platform::WebSession& session) {
   // Named as their panes, under which their zoom is kept.
-  Pages pages{std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser1"),
-              std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser2")};
+  Pages pages;
+  pages.main = std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser1");
+  pages.lower = std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser2");
   // Neither request waits for the other.
   pages.main->Navigate(HomeUrl);
   pages.lower->Navigate(LowerPaneUrl);
