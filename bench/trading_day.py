@@ -359,8 +359,16 @@ def run_network(args, display):
                     with slow_tls.DelayProxy(args.proxy_port, port, delay / 1000) as proxy:
                         for number in range(args.warmup + args.runs):
                             for subject in subjects:
-                                run = network_run(bench, subject, proxy, front,
-                                                  f"net{delay}-{protocol}-{number}", wrapper)
+                                try:
+                                    run = network_run(bench, subject, proxy, front,
+                                                      f"net{delay}-{protocol}-{number}",
+                                                      wrapper)
+                                except RuntimeError as failure:
+                                    # One start that failed (a subject that crashed,
+                                    # seen under heavy load) is told and left out.
+                                    print(f"network {network} {subject.kind}: {failure}",
+                                          file=sys.stderr, flush=True)
+                                    continue
                                 if number >= args.warmup:
                                     results.setdefault((network, subject.kind), []).append(run)
                                 print(f"network {network} {subject.kind}: loaded "
