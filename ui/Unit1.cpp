@@ -10,6 +10,9 @@
 TForm1* Form1 = nullptr;
 
 TForm1::Pages TForm1::StartPages(const platform::WebSession& session) {
+  // The window's icon needs a tray, and without one the window does not
+  // come up: the service is asked for nothing until a tray is there.
+  platform::TTrayIcon::AwaitHost();
   // Named as their panes, under which their zoom is kept.
   Pages pages;
   pages.main = std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser1");

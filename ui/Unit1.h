@@ -38,7 +38,8 @@ class TForm1 : public platform::TForm {
   };
 
   // Makes both panes' pages and asks for them: the main pane's HomeUrl,
-  // then the lower pane's LowerPaneUrl. Made before the window, so that
+  // then the lower pane's LowerPaneUrl, once a tray is there (throws as the
+  // window's icon does when none comes). Made before the window, so that
   // their web processes, connections and round trips do not wait for the
   // window to be built.
   static Pages StartPages(const platform::WebSession& session);
