@@ -33,7 +33,7 @@ int main() {
     const platform::EnginePreconditions engine;
     session.emplace(engine, program::Name, program::AppId, application.Stored(),
                     platform::Site(program::SiteOrigin));
-    application.CreateForm(Form1, *session, TForm1::StartPages(*session));
+    application.CreateForm(Form1, *session);
     application.Run();
   } catch (...) {
     application.ShowException(platform::TApplication::MessageOfCurrentException());

@@ -9,22 +9,8 @@
 
 TForm1* Form1 = nullptr;
 
-TForm1::Pages TForm1::StartPages(const platform::WebSession& session) {
-  // The window's icon needs a tray, and without one the window does not
-  // come up: the service is asked for nothing until a tray is there.
-  platform::TTrayIcon::AwaitHost();
-  // Named as their panes, under which their zoom is kept.
-  Pages pages;
-  pages.main = std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser1");
-  pages.lower = std::make_unique<platform::PanePage>(session.Services(), "CppWebBrowser2");
-  // Neither request waits for the other.
-  pages.main->Navigate(HomeUrl);
-  pages.lower->Navigate(LowerPaneUrl);
-  return pages;
-}
-
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
-               platform::WebSession& session, Pages pages)
+               platform::WebSession& session)
     : platform::TForm(object, builder, ClassName), downloads_(session.SessionDownloads()) {
   ApplyStyle();
   PlaceAt(Left, Top);
@@ -35,10 +21,8 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   Image3 = CreatePicture("Image3", "home.jpg", &TForm1::Image3Click, PageCommand::Home);
   Image4 = CreatePicture("Image4", "refresh.jpg", &TForm1::Image4Click, PageCommand::Reload);
   Label1 = DerivedControl<platform::TLabel>("Label1");
-  CppWebBrowser1 =
-      DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", std::move(pages.main));
-  CppWebBrowser2 =
-      DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", std::move(pages.lower));
+  CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session.Services());
+  CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session.Services());
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   // On a screen too small for the window: the pictures steer the main pane
   // and come into view with it.
@@ -104,6 +88,13 @@ void TForm1::ApplyStyle() {
   Stored().Load("style sheet", std::string(ClassName) + ".css",
                 [&](auto& path) { provider->load_from_resource(path); });
   get_style_context()->add_provider(provider, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+}
+
+void TForm1::FormCreate() {
+  // Both pages start loading before the window is first shown; neither
+  // request waits for the other.
+  CppWebBrowser1->Navigate(HomeUrl);
+  CppWebBrowser2->Navigate(LowerPaneUrl);
 }
 
 bool TForm1::FormCloseQuery() {

@@ -31,27 +31,14 @@ class TForm1 : public platform::TForm {
   static constexpr int Left = 364;
   static constexpr int Top = 129;
 
-  // What the panes show, made before the window.
-  struct Pages {
-    std::unique_ptr<platform::PanePage> main;
-    std::unique_ptr<platform::PanePage> lower;
-  };
-
-  // Makes both panes' pages and asks for them: the main pane's HomeUrl,
-  // then the lower pane's LowerPaneUrl, once a tray is there (throws as the
-  // window's icon does when none comes). Made before the window, so that
-  // their web processes, connections and round trips do not wait for the
-  // window to be built.
-  static Pages StartPages(const platform::WebSession& session);
-
-  // The session is the application's; the panes show the pages
-  // StartPages made of it.
+  // The session is the application's; the panes show its pages.
   TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
-         platform::WebSession& session, Pages pages);
+         platform::WebSession& session);
 
   // What the window description holds beside widgets: the tray icon.
   static std::vector<GType> DescribedTypes();
 
+  void FormCreate() override;
   // Closed while downloads run, the window asks first whether to cancel
   // them; asked to end by a signal, the program ends without asking.
   bool FormCloseQuery() override;

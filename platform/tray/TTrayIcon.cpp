@@ -45,15 +45,6 @@ std::unique_ptr<TrayIconBackend> TTrayIcon::CreateBackend(const std::string& nam
   throw Exception(texts::kNoTrayIcon);
 }
 
-void TTrayIcon::AwaitHost() {
-  auto bus = StatusNotifierItem::SessionBus();
-  const bool present =
-      XEmbedTrayIcon::HostPresent() || (bus && StatusNotifierWatcher::HostPresent(bus.get()));
-  if (!present && !TrayHostWait::Until(kHostWait, bus.get())) {
-    throw Exception(texts::kNoTrayIcon);
-  }
-}
-
 std::unique_ptr<TrayIconBackend> TTrayIcon::BackendForHost(const TrayIconBackend::Look& look) {
   const TrayIconBackend::Handlers handlers{[this](guint32 time) { OnActivation(time); },
                                            [this] { OnHostChange(); }};

@@ -32,11 +32,6 @@ class TTrayIcon {
   // with no tray at all.
   static constexpr std::chrono::milliseconds kHostWait{5000};
 
-  // Returns once a tray host of either kind is there, waiting up to
-  // kHostWait for one; throws Exception, as a visible icon would, when none
-  // turns up. For what must not start before the icon can be shown.
-  static void AwaitHost();
-
   // Reads the settings of the described object. Throws Exception when the
   // icon is visible and no tray host of either kind turns up in kHostWait.
   TTrayIcon(Gtk::Window& form, GObject* description, const std::string& name);

@@ -118,7 +118,7 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
   Glib::signal_timeout().connect_once([&] { ticked = true; }, 100);
   std::string message;
   try {
-    application.CreateForm(Form1, *session, TForm1::StartPages(*session));
+    application.CreateForm(Form1, *session);
   } catch (const platform::Exception& error) {
     message = error.Message();
   }

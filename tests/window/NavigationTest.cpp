@@ -52,24 +52,6 @@ TEST_F(NavigationTest, BothStartPagesAreRequestedBeforeTheWindowIsFirstShown) {
   EXPECT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
 }
 
-TEST_F(NavigationTest, BothStartPagesAreRequestedBeforeTheWindowIsBuiltAndShownInItsPanes) {
-  TForm1::Pages pages = TForm1::StartPages(*session_);
-  WebKitWebView* main = pages.main->View();
-  WebKitWebView* lower = pages.lower->View();
-  EXPECT_TRUE(site_.WaitForRequests(kHomePath, 1, 10s));
-  EXPECT_TRUE(site_.WaitForRequests(kLowerPath, 1, 10s));
-  EXPECT_EQ(Form1, nullptr) << "the pages are asked for before the window is made";
-  application_->CreateForm(Form1, *session_, std::move(pages));
-  EXPECT_EQ(MainView(), main);
-  EXPECT_EQ(LowerView(), lower);
-  ShowForm();
-  EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  EXPECT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
-  // Each asked for once: the panes show the pages made before them.
-  EXPECT_EQ(site_.CountOf(kHomePath), 1);
-  EXPECT_EQ(site_.CountOf(kLowerPath), 1);
-}
-
 TEST_F(NavigationTest, BackAndForwardMoveThroughTheMainPaneHistory) {
   StartAndLoad();
   ClickOn(*Form1->Image1);  // Nothing to go back to yet: nothing happens.

@@ -2,43 +2,89 @@
 
 #include "platform/browser/panes/PopupOwner.h"
 #include "platform/browser/view/FindBar.h"
+#include "platform/browser/view/FirstPageGate.h"
+#include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/view/ViewPolicy.h"
+#include "platform/browser/view/ViewSettings.h"
 
 #include <gtkmm/widget.h>
 
 namespace platform {
 
+namespace {
+
+GObjectPtr<WebKitWebView> CreateView(const ViewServices& services) {
+  const auto settings = view_settings::Create();
+  return RetainGObject(WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", services.context, "settings", settings.get(), nullptr)));
+}
+
+}  // namespace
+
 TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>&,
-                               std::unique_ptr<PanePage> page)
-    : Gtk::Box(object), page_(std::move(page)), findBar_(std::make_unique<FindBar>(page_->View())) {
+                               const ViewServices& services)
+    : Gtk::Box(object),
+      view_(CreateView(services)),
+      popups_(std::make_unique<PopupOwner>(services)),
+      firstPage_(std::make_unique<FirstPageGate>(view_.get())) {
+  const ViewPolicy::OwnerHandlers handlers{
+      .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
+      .loadFailed = [this](const GError*) { firstPage_->Open(); },
+      .processTerminated = [this] { firstPage_->Open(); }};
+  policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
+  zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings,
+                                     gtk_buildable_get_name(GTK_BUILDABLE(object)));
+  findBar_ = std::make_unique<FindBar>(view_.get());
   pack_start(findBar_->Widget(), Gtk::PACK_EXPAND_WIDGET);
 }
 
-TCppWebBrowser::~TCppWebBrowser() = default;
-
-void TCppWebBrowser::Navigate(const std::string& address) { page_->Navigate(address); }
-
-void TCppWebBrowser::SetPopupSize(int width, int height) {
-  page_->Popups().SetDefaultSize(width, height);
+TCppWebBrowser::~TCppWebBrowser() {
+  // The box may outlive the view's place in it; stop the engine's work for
+  // this pane before the last reference goes.
+  webkit_web_view_stop_loading(view_.get());
 }
 
-void TCppWebBrowser::TuckAwayPopups() { page_->Popups().TuckAway(); }
+void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    firstPage_->Open();
+  }
+  if (event == WEBKIT_LOAD_FINISHED) {
+    // The two panes share a pixel row, so a repaint of one also paints that
+    // row of the other. When such a one-row paint comes as the engine hands
+    // a pane its page, the pane's own repaint can be lost: on some starts a
+    // pane stayed white, its page loaded, until the window was repainted as
+    // a whole (seen most under XWayland, on plain X too). The first-page
+    // gate keeps paints away until the page commits; a repaint of the whole
+    // pane once the page is in covers the time after that: it asks the
+    // engine for what it has and shows it.
+    gtk_widget_queue_draw(GTK_WIDGET(view_.get()));
+  }
+}
 
-void TCppWebBrowser::BringBackPopups() { page_->Popups().BringBack(); }
+void TCppWebBrowser::Navigate(const std::string& address) {
+  webkit_web_view_load_uri(view_.get(), address.c_str());
+}
 
-void TCppWebBrowser::GoBack() { webkit_web_view_go_back(View()); }
+void TCppWebBrowser::SetPopupSize(int width, int height) { popups_->SetDefaultSize(width, height); }
 
-void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(View()); }
+void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
 
-void TCppWebBrowser::Refresh() { webkit_web_view_reload(View()); }
+void TCppWebBrowser::BringBackPopups() { popups_->BringBack(); }
+
+void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
+
+void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }
+
+void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
 
 void TCppWebBrowser::Run(PageCommand command) {
   if (command == PageCommand::Find) {
     findBar_->Open();
     return;
   }
-  page_commands::Run(View(), command);
+  page_commands::Run(view_.get(), command);
 }
 
-bool TCppWebBrowser::HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(View())); }
+bool TCppWebBrowser::HasFocus() const { return gtk_widget_has_focus(GTK_WIDGET(view_.get())); }
 
 }  // namespace platform

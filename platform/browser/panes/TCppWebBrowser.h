@@ -1,7 +1,8 @@
 #pragma once
 
-#include "platform/browser/panes/PanePage.h"
 #include "platform/browser/view/PageCommands.h"
+#include "platform/browser/view/ViewServices.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <gtkmm/box.h>
 #include <gtkmm/builder.h>
@@ -14,6 +15,10 @@
 namespace platform {
 
 class FindBar;
+class FirstPageGate;
+class KeptZoom;
+class PopupOwner;
+class ViewPolicy;
 
 // A web-browser pane: the place its window description reserves, filled
 // with a view of the shared session. Each pane has its own web process and
@@ -23,10 +28,8 @@ class FindBar;
 // kept across runs under its name in the window description.
 class TCppWebBrowser : public Gtk::Box {
  public:
-  // Its page is made before the window (and may be loading already), under
-  // this pane's name.
   TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
-                 std::unique_ptr<PanePage> page);
+                 const ViewServices& services);
   TCppWebBrowser(const TCppWebBrowser&) = delete;
   TCppWebBrowser& operator=(const TCppWebBrowser&) = delete;
   ~TCppWebBrowser() override;
@@ -45,12 +48,18 @@ class TCppWebBrowser : public Gtk::Box {
   void TuckAwayPopups();
   void BringBackPopups();
 
-  WebKitWebView* View() const { return page_->View(); }
+  WebKitWebView* View() const { return view_.get(); }
 
  private:
-  std::unique_ptr<PanePage> page_;
-  // Behind a pointer, so that the window's users need not see what a pane
-  // is made of. It holds the view in the window, so it goes before the page.
+  void LoadChanged(WebKitLoadEvent event);
+
+  GObjectPtr<WebKitWebView> view_;
+  // Behind pointers, so that the window's users need not see what a pane
+  // is made of.
+  std::unique_ptr<PopupOwner> popups_;
+  std::unique_ptr<FirstPageGate> firstPage_;
+  std::unique_ptr<ViewPolicy> policy_;
+  std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;
 };
 
