@@ -1,6 +1,7 @@
 """A network for the start-up benchmark: the site over TLS with a test
-certificate authority, and a proxy on 127.0.0.1 that holds every chunk it
-passes on for a delay in each direction (the machines here have no netem).
+certificate authority (over HTTP/1.1, or with HTTP/2 offered in front of it),
+and a proxy on 127.0.0.1 that holds every chunk it passes on for a delay in
+each direction (the machines here have no netem).
 
 The authority is trusted by nothing but the processes started through
 trusting_wrapper: they see a copy of the system's bundle with the test
@@ -10,6 +11,8 @@ system's trust store), and the program's build knows nothing of it.
 """
 
 import asyncio
+import shutil
+import socket
 import ssl
 import subprocess
 import threading
@@ -60,7 +63,7 @@ class TestAuthority:
     def server_context(self):
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(self.site_certificate, self.site_key)
-        context.set_alpn_protocols(["http/1.1"])
+        context.set_alpn_protocols(["http/1.1"])  # Python's server speaks no HTTP/2.
         return context
 
 
@@ -97,6 +100,80 @@ class TlsSite(measure.Site):
     @property
     def port(self):
         return self.server.server_address[1]
+
+
+class Http2Front:
+    """nghttpx (Debian's nghttp2-proxy) on 127.0.0.1 in front of a plain
+    HTTP site: TLS with the authority's certificate for the host, HTTP/2 and
+    HTTP/1.1 offered over ALPN, each request passed on to the site over
+    HTTP/1.1. The access log says which protocol each request came over."""
+
+    START_LIMIT = 10.0
+
+    def __init__(self, authority, site_port, folder):
+        self.authority, self.site_port = authority, site_port
+        self.folder = Path(folder)
+        self.access_log = self.folder / "nghttpx-access.log"
+        self.error_log = self.folder / "nghttpx-error.log"
+        self.port = None
+        self.process = None
+
+    def __enter__(self):
+        program = shutil.which("nghttpx")
+        if program is None:
+            raise RuntimeError("nghttpx is missing: install nghttp2-proxy")
+        self.port = free_port()
+        self.process = subprocess.Popen(
+            [program, "--conf=/dev/null", f"--frontend=127.0.0.1,{self.port}",
+             f"--backend=127.0.0.1,{self.site_port}", "--workers=1", "--no-ocsp",
+             "--no-via", f"--accesslog-file={self.access_log}",
+             "--accesslog-format=$alpn $remote_port $method $path $status",
+             f"--errorlog-file={self.error_log}", "--log-level=WARN",
+             str(self.authority.site_key), str(self.authority.site_certificate)],
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        deadline = time.monotonic() + self.START_LIMIT
+        while not self.accepts():
+            if self.process.poll() is not None or time.monotonic() > deadline:
+                self.__exit__()
+                raise RuntimeError("nghttpx did not start: " + self.errors())
+            time.sleep(measure.POLL_SECONDS)
+        return self
+
+    def __exit__(self, *exc):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(timeout=self.START_LIMIT)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def accepts(self):
+        try:
+            socket.create_connection(("127.0.0.1", self.port), timeout=1).close()
+            return True
+        except OSError:
+            return False
+
+    def errors(self):
+        return self.error_log.read_text(errors="replace") if self.error_log.exists() else ""
+
+    def requests(self):
+        """(protocol, client port, path) of each request so far, in order."""
+        if not self.access_log.exists():
+            return []
+        found = []
+        for line in self.access_log.read_text(errors="replace").splitlines():
+            fields = line.split()
+            if len(fields) >= 4:
+                found.append((fields[0], fields[1], fields[3]))
+        return found
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 class DelayProxy:

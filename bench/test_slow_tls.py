@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The benchmark's network: the test authority is trusted through the
-wrapper only, the site answers over TLS, and the proxy holds each direction
-for its delay without losing or reordering a byte."""
+wrapper only, the site answers over TLS (and with HTTP/2 offered in front of
+it), and the proxy holds each direction for its delay without losing or
+reordering a byte."""
 
 import os
 import shutil
@@ -23,10 +24,7 @@ import slow_tls  # noqa: E402
 DELAY = 0.1
 
 
-def free_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+free_port = slow_tls.free_port
 
 
 class EchoServer(socketserver.ThreadingTCPServer):
@@ -116,6 +114,27 @@ class SlowTlsTest(unittest.TestCase):
                     self.assertEqual(reply.read(), self.page)
                 # TCP's handshake, TLS 1.3's, the request: three round trips.
                 self.assertGreaterEqual(time.monotonic() - start, 3 * 2 * DELAY)
+
+    def test_the_http2_front_offers_http2_and_answers_http1_clients_too(self):
+        pages = Path(self.folder, "pages")
+        with slow_tls.measure.Site(0, pages) as site, \
+                slow_tls.Http2Front(self.authority, site.server.server_address[1],
+                                    self.folder) as front:
+            trusting = ssl.create_default_context(cafile=self.authority.certificate)
+            trusting.set_alpn_protocols(["h2", "http/1.1"])
+            with socket.create_connection(("127.0.0.1", front.port), timeout=20) as raw:
+                with trusting.wrap_socket(raw, server_hostname="localhost") as secured:
+                    self.assertEqual(secured.selected_alpn_protocol(), "h2")
+            plain = ssl.create_default_context(cafile=self.authority.certificate)
+            with urllib.request.urlopen(f"https://localhost:{front.port}/obm/", context=plain,
+                                        timeout=20) as reply:
+                self.assertEqual(reply.read(), self.page)
+            self.assertIsNotNone(site.seen("/obm/"))
+            deadline = time.monotonic() + 10
+            while not front.requests() and time.monotonic() < deadline:
+                time.sleep(0.05)
+            self.assertEqual([(p, path) for p, _, path in front.requests()],
+                             [("http/1.1", "/obm/")])
 
     @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
                          "the wrapper's mount namespace needs root")

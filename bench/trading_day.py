@@ -331,7 +331,9 @@ def run_network(args, display):
     https://localhost:PORT, PORT the proxy's, the floor given the same
     address, both with the usual two pages. Both run with the test
     authority's certificate beside the system's, in a mount namespace of
-    their own (see slow_tls)."""
+    their own (see slow_tls). Each protocol (--protocols) has a server of
+    its own behind the proxy: Python's, which speaks HTTP/1.1, or nghttpx,
+    which offers HTTP/2 in front of the same pages."""
     pages = Path(__file__).resolve().parent / "pages"
     with tempfile.TemporaryDirectory(prefix="zolvat-trading-ca-") as folder:
         authority = slow_tls.TestAuthority(folder, "localhost")
@@ -340,28 +342,74 @@ def run_network(args, display):
         for subject in subjects:
             if subject.kind == "program":
                 subject.argv = [args.tls_program]
+        if args.tls_before:
+            subjects.insert(2, measure.Subject("before", [args.tls_before],
+                                               (measure.HOME_PATH, measure.LOWER_PATH)))
         wrapper = slow_tls.trusting_wrapper(authority.bundle)
         results = {}
+        with contextlib.ExitStack() as stack:
+            servers = {}
+            for protocol in args.protocols:
+                servers[protocol] = stack.enter_context(served(protocol, pages, authority,
+                                                               folder))
+            for protocol, (site, port, front) in servers.items():
+                bench = measure.Bench(args, site, display)
+                for delay in args.delays:
+                    network = f"{delay} ms {protocol}"
+                    with slow_tls.DelayProxy(args.proxy_port, port, delay / 1000) as proxy:
+                        for number in range(args.warmup + args.runs):
+                            for subject in subjects:
+                                try:
+                                    run = network_run(bench, subject, proxy, front,
+                                                      f"net{delay}-{protocol}-{number}",
+                                                      wrapper)
+                                except RuntimeError as failure:
+                                    # One start that failed (a subject that crashed,
+                                    # seen under heavy load) is told and left out.
+                                    print(f"network {network} {subject.kind}: {failure}",
+                                          file=sys.stderr, flush=True)
+                                    continue
+                                if number >= args.warmup:
+                                    results.setdefault((network, subject.kind), []).append(run)
+                                print(f"network {network} {subject.kind}: loaded "
+                                      f"{run.loaded_ms:.0f} ms, mapped {run.mapped_ms:.0f} ms, "
+                                      f"{run.connections} connections over {run.spoken}",
+                                      file=sys.stderr, flush=True)
+        networks = [f"{d} ms {p}" for p in args.protocols for d in args.delays]
+        print_network(results, networks, [s.kind for s in subjects])
+
+
+@contextlib.contextmanager
+def served(protocol, pages, authority, folder):
+    """The pages over TLS for the protocol: (the site whose log counts, the
+    port the proxy passes on to, the HTTP/2 front or None)."""
+    if protocol == "http1.1":
         with slow_tls.TlsSite(pages, authority) as site:
-            bench = measure.Bench(args, site, display)
-            for delay in args.delays:
-                with slow_tls.DelayProxy(args.proxy_port, site.port, delay / 1000) as proxy:
-                    for number in range(args.warmup + args.runs):
-                        for subject in subjects:
-                            proxy.accepted.clear()
-                            with started(bench, subject, f"net{delay}-{number}",
-                                         wrapper) as (_, run):
-                                run.painted_ms = painted_ms(site, run, args.timeout)
-                            connections = sorted((at - run.start) * 1000 for at in proxy.accepted)
-                            run.events["first connection"] = connections[0]
-                            run.events["second connection"] = (connections[1] if len(connections)
-                                                               > 1 else float("nan"))
-                            if number >= args.warmup:
-                                results.setdefault((delay, subject.kind), []).append(run)
-                            print(f"network {delay} ms {subject.kind}: loaded "
-                                  f"{run.loaded_ms:.0f} ms, mapped {run.mapped_ms:.0f} ms",
-                                  file=sys.stderr, flush=True)
-        print_network(results, args.delays, [s.kind for s in subjects])
+            yield site, site.port, None
+        return
+    with measure.Site(0, pages) as site, \
+            slow_tls.Http2Front(authority, site.server.server_address[1], folder) as front:
+        yield site, front.port, front
+
+
+def network_run(bench, subject, proxy, front, tag, wrapper):
+    """One start through the proxy, with when each connection came and what
+    the connections spoke (as the HTTP/2 front logged it)."""
+    proxy.accepted.clear()
+    logged = len(front.requests()) if front else 0
+    with started(bench, subject, tag, wrapper) as (_, run):
+        run.painted_ms = painted_ms(bench.site, run, bench.args.timeout)
+    connections = sorted((at - run.start) * 1000 for at in proxy.accepted)
+    run.connections = len(connections)
+    for name, at in zip(("first connection", "second connection"), connections):
+        run.events[name] = at
+    run.spoken = "http/1.1"
+    if front:
+        # nghttpx writes a request's line once it is answered: the load
+        # beacons' lines come a moment after the subject saw them answered.
+        time.sleep(0.2)
+        run.spoken = "/".join(sorted({p for p, _, _ in front.requests()[logged:]})) or "nothing"
+    return run
 
 
 def painted_ms(site, run, timeout):
@@ -375,16 +423,16 @@ def painted_ms(site, run, timeout):
     return (seen - run.start) * 1000 if seen is not None else float("nan")
 
 
-def print_network(results, delays, kinds):
+def print_network(results, networks, kinds):
     print()
     print("start-up over TLS through the proxy: ms from exec, median (range); a round trip "
           "is twice the delay; painted: the main page's first contentful paint")
-    print(f"{'delay each way':<16}{'kind':<10}{'requested':>20}{'loaded':>20}{'x floor':>9}"
+    print(f"{'delay, protocol':<16}{'kind':<10}{'requested':>20}{'loaded':>20}{'x floor':>9}"
           f"{'painted':>20}{'x floor':>9}{'mapped':>20}{'x floor':>9}")
-    for delay in delays:
-        floor = results[(delay, "floor")]
+    for network in networks:
+        floor = results[(network, "floor")]
         for kind in kinds:
-            runs = results[(delay, kind)]
+            runs = results[(network, kind)]
             cells = ""
             for name in ("requested_ms", "loaded_ms", "painted_ms", "mapped_ms"):
                 found = measure.values(runs, name)
@@ -392,16 +440,17 @@ def print_network(results, delays, kinds):
                 cells += f"{cell:>20}"
                 if name != "requested_ms":
                     cells += f"{measure.ratio(runs, floor, name):>9.2f}"
-            print(f"{delay:>6} ms{'':<8}{kind:<10}{cells}")
+            connections = statistics.median(r.connections for r in runs)
+            print(f"{network:<16}{kind:<10}{cells}  {connections:g} connections")
         for kind in kinds:
-            runs = results[(delay, kind)]
+            runs = results[(network, kind)]
             keys = sorted({key for run in runs for key in run.events},
                           key=lambda k: statistics.median(r.events.get(k, 0) for r in runs))
             print(f"{'':<16}{kind:<10}in order, median ms from exec: " + ", ".join(
                 f"{key} {statistics.median(r.events[key] for r in runs if key in r.events):.0f}"
                 for key in keys))
-        load = measure.ratio(results[(delay, "program")], floor, "loaded_ms")
-        print(f"target at {delay} ms each way: both panes loaded {load:.2f} x floor "
+        load = measure.ratio(results[(network, "program")], floor, "loaded_ms")
+        print(f"target at {network}, each way: both panes loaded {load:.2f} x floor "
               f"(<= {NETWORK_TARGET}): {measure.verdict(load <= NETWORK_TARGET)}")
 
 
@@ -428,14 +477,22 @@ def parse_arguments():
     parser.add_argument("--interval", type=float, default=60.0, help="soak: seconds per reading")
     parser.add_argument("--tls-program", help="network: zolvat-x-change for https://localhost")
     parser.add_argument("--proxy-port", type=int, help="network: the port it was built for")
+    parser.add_argument("--tls-before", help="network: another build for the same https "
+                        "origin, measured beside it as \"before\"")
+    parser.add_argument("--protocols", type=lambda text: text.split(","), default=["http1.1"],
+                        help="network: what the server speaks: http1.1, h2 (HTTP/2 offered "
+                        "in front, by nghttpx), or both: http1.1,h2")
     parser.add_argument("--delays", type=lambda text: [int(v) for v in text.split(",")],
                         default=[50, 150], help="network: ms each way, e.g. 0,50,150")
     parser.add_argument("--runs", type=int, default=7, help="network: runs of each per delay")
     parser.add_argument("--warmup", type=int, default=1, help="network: unmeasured runs first")
+    parser.add_argument("--timeline", action="store_true",
+                        help="when each process of the tree started, to standard error")
     args = parser.parse_args()
-    args.timeline = False
     if args.what == "network" and not (args.tls_program and args.proxy_port):
         parser.error("network needs --tls-program and --proxy-port")
+    if not set(args.protocols) <= {"http1.1", "h2"}:
+        parser.error("--protocols takes http1.1 and h2")
     return args
 
 

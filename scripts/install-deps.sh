@@ -23,6 +23,8 @@ test_packages=(
   # The test display: X server, window manager, session bus, tray hosts.
   xvfb openbox dbus dbus-x11 trayer haskell-status-notifier-item-utils
   x11-utils xdotool openssl python3 procps
+  # The benchmark's HTTP/2 front (nghttpx) for start-up over a network.
+  nghttp2-proxy
   # The fault tests' mount namespaces and chroots: mount, unshare.
   mount util-linux
   # What the windows show, read over the accessibility bus; the check of
