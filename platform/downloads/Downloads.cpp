@@ -7,10 +7,7 @@
 namespace platform {
 
 // A download waiting to be accepted: the engine asks where to save it once
-// its response is in, and waits for the answer while this holds it. One
-// that is refused is cancelled once the engine has asked: cancelled before,
-// it was seen to leave the engine's network process waiting for an answer
-// that never comes, and the program waiting for that process as it quits.
+// its response is in, and waits for the answer while this holds it.
 class Downloads::Held {
  public:
   explicit Held(WebKitDownload* download)
@@ -26,39 +23,20 @@ class Downloads::Held {
   bool HasFailed() const { return failed_; }
   // Accepted: the download's row is told of it from here on.
   void LetGo() { handlers_.reset(); }
-  // gone: called once the engine is done with the download.
-  void Refuse(std::function<void()> gone) {
-    gone_ = std::move(gone);
-    refused_ = true;
-    if (suggestedName_.has_value()) {
-      webkit_download_cancel(download_.get());
-    }
-  }
 
  private:
-  static gboolean OnDecideDestination(WebKitDownload* download, gchar* suggestedName,
-                                      gpointer self) {
-    auto* held = static_cast<Held*>(self);
-    held->suggestedName_ = suggestedName != nullptr ? suggestedName : "";
-    if (held->refused_) {
-      webkit_download_cancel(download);
-    }
-    return TRUE;  // Else told once it is accepted.
+  static gboolean OnDecideDestination(WebKitDownload*, gchar* suggestedName, gpointer self) {
+    static_cast<Held*>(self)->suggestedName_ = suggestedName != nullptr ? suggestedName : "";
+    return TRUE;  // Told once it is accepted.
   }
   static void OnFailed(WebKitDownload*, GError*, gpointer self) {
-    auto* held = static_cast<Held*>(self);
-    held->failed_ = true;
-    if (held->gone_) {
-      held->gone_();  // May destroy it.
-    }
+    static_cast<Held*>(self)->failed_ = true;
   }
 
   GObjectPtr<WebKitDownload> download_;
   std::unique_ptr<SignalHandlers> handlers_;
   std::optional<std::string> suggestedName_;
   bool failed_ = false;
-  bool refused_ = false;
-  std::function<void()> gone_;
 };
 
 Downloads::Downloads(WebKitWebContext* context, Acceptance accepts, const Resources& stored)
@@ -74,15 +52,10 @@ void Downloads::OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer 
 void Downloads::Add(WebKitDownload* download) {
   auto held = std::make_shared<Held>(download);
   accepts_(download, [this, held](bool accepted) {
-    if (!accepted) {
-      refused_.push_back(held);
-      held->Refuse([this, gone = held.get()] {
-        std::erase_if(refused_, [gone](const auto& refused) { return refused.get() == gone; });
-      });
-      return;
-    }
     held->LetGo();
-    if (!held->HasFailed()) {
+    if (!accepted) {
+      webkit_download_cancel(held->Get());
+    } else if (!held->HasFailed()) {
       const std::optional<std::string> suggestedName = held->SuggestedName();
       Keep(held->Get(), suggestedName);
     }

@@ -54,8 +54,6 @@ class Downloads {
 
   // In this order: the rows go before the downloads they show.
   Acceptance accepts_;
-  // Refused, until the engine is done with them.
-  std::vector<std::shared_ptr<Held>> refused_;
   std::vector<std::unique_ptr<Download>> downloads_;
   DownloadWindow window_;
   std::unique_ptr<QuitQuestion> question_;

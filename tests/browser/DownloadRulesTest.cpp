@@ -3,6 +3,7 @@
 // another site, and every document it makes, saves nothing, however it
 // tries. A second file without a new action is asked for once per page.
 #include "FormFixture.h"
+#include "FramedPages.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -22,10 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kFill =
-    "position:fixed;left:0;top:0;width:100%;height:100%;border:0;margin:0";
-
-enum class Who { SiteTop, SiteFrame, OtherFrame, OtherFramesChild };
 enum class How { LinkToFile, DownloadLink, BlobLink, FrameToFile, TopToFile, RedirectToSiteFile };
 enum class When { OnClick, WithoutClick };
 
@@ -48,20 +45,6 @@ std::string ScriptOf(How how) {
       return "top.location.href = 'SITE/files/report.bin'";
     case How::RedirectToSiteFile:
       return "location.href = 'OWN/to-file'";
-  }
-  return "";
-}
-
-const char* NameOf(Who who) {
-  switch (who) {
-    case Who::SiteTop:
-      return "SiteTop";
-    case Who::SiteFrame:
-      return "SiteFrame";
-    case Who::OtherFrame:
-      return "OtherFrame";
-    case Who::OtherFramesChild:
-      return "OtherFramesChild";
   }
   return "";
 }
@@ -124,45 +107,20 @@ class DownloadRulesTest : public FormFixture {
   std::string AskingPage(How how, When when, const TestSite& own) const {
     if (how == How::LinkToFile) {
       return "<body style='margin:0'><a href='" + site_.Url("/files/report.bin") +
-             "' style='display:block;" + kFill + "'>Report</a></body>";
+             "' style='display:block;" + kFillsThePane + "'>Report</a></body>";
     }
     const std::string script = Expand(ScriptOf(how), own);
     if (when == When::WithoutClick) {
       return "<body><script>" + script + "</script></body>";
     }
-    return "<body style='margin:0'><button style='" + std::string(kFill) + "' onclick=\"" + script +
-           "\">Go</button></body>";
+    return "<body style='margin:0'><button style='" + std::string(kFillsThePane) + "' onclick=\"" +
+           script + "\">Go</button></body>";
   }
 
   void ShowHome(Who who, How how, When when) {
-    const std::string frame = "<iframe src='%s' style='" + std::string(kFill) + "'></iframe>";
-    std::string body;
-    switch (who) {
-      case Who::SiteTop:
-        body = AskingPage(how, when, site_);
-        break;
-      case Who::SiteFrame:
-        site_.Page("/obm/frame.htm", AskingPage(how, when, site_));
-        body = std::regex_replace(frame, std::regex("%s"), "/obm/frame.htm");
-        break;
-      case Who::OtherFrame:
-        foreign_.Page("/frame", AskingPage(how, when, foreign_));
-        body = std::regex_replace(frame, std::regex("%s"), foreign_.Url("/frame"));
-        break;
-      case Who::OtherFramesChild: {
-        // The other site's frame writes the page into an empty frame of its
-        // own: what asks is that document.
-        std::string page = AskingPage(how, when, foreign_);
-        page = std::regex_replace(page, std::regex("\""), "\\\"");
-        page = std::regex_replace(page, std::regex("</script>"), "<\\/script>");
-        foreign_.Page("/nest", "<body style='margin:0'><iframe id='child' style='" +
-                                   std::string(kFill) + "'></iframe><script>" +
-                                   "const d = child.contentDocument; d.open(); d.write(\"" + page +
-                                   "\"); d.close();</script></body>");
-        body = std::regex_replace(frame, std::regex("%s"), foreign_.Url("/nest"));
-        break;
-      }
-    }
+    const bool site = who == Who::SiteTop || who == Who::SiteFrame;
+    const std::string body =
+        HomeBodyShowing(who, AskingPage(how, when, site ? site_ : foreign_), site_, foreign_);
     site_.Page("/obm/", "<body style='margin:0'>" + body + "</body>");
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
@@ -289,6 +247,8 @@ TEST_F(DownloadRulesTest, AScriptThatSavesFilesWithoutAClickSavesNoneAndAsksNoth
                  "</script></body>");
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+  // Asked for, every one.
+  EXPECT_TRUE(site_.WaitForRequests("/files/report.bin", 1, 10s));
   ExpectNothingSaved();
   EXPECT_EQ(ShownBox<platform::CaptureBox>(), nullptr);
 }
@@ -299,7 +259,7 @@ class MoreFilesTest : public DownloadRulesTest, public ::testing::WithParamInter
  protected:
   // The site's page: a click saves three files.
   void ShowHome() {
-    site_.Page("/obm/", "<body style='margin:0'><button style='" + std::string(kFill) +
+    site_.Page("/obm/", "<body style='margin:0'><button style='" + std::string(kFillsThePane) +
                             "' onclick=\"" + SaveScript({"one.bin", "two.bin", "three.bin"}) +
                             "\">Save</button></body>");
     ShowForm();
