@@ -253,6 +253,21 @@ TEST_F(DownloadRulesTest, AScriptThatSavesFilesWithoutAClickSavesNoneAndAsksNoth
   EXPECT_EQ(ShownBox<platform::CaptureBox>(), nullptr);
 }
 
+TEST_F(DownloadRulesTest, TheTopFramesOwnNavigationSavesAnAttachmentOfATypeItCouldShow) {
+  // The engine saves such a response by itself, not asking the view to.
+  site_.Handle("/files/rates.csv", [](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = "text/csv";
+    response.headers.emplace_back("Content-Disposition", "attachment; filename=rates.csv");
+    response.body = "pair,rate\n";
+    return response;
+  });
+  site_.Page("/obm/", "<script>location.href = '/files/rates.csv'</script>");
+  ShowForm();
+  EXPECT_TRUE(WaitUntil([&] { return ShowsSaved({"rates.csv"}); }, 10s))
+      << Saved().size() << " saved, " << RowsShown() << " shown";
+}
+
 enum class Answer { Allow, Block };
 
 class MoreFilesTest : public DownloadRulesTest, public ::testing::WithParamInterface<Answer> {

@@ -31,7 +31,7 @@ PageDownloads::~PageDownloads() {
   }
 }
 
-void PageDownloads::ResponseDownloaded(WebKitResponsePolicyDecision* decision) {
+void PageDownloads::ResponseCame(WebKitResponsePolicyDecision* decision) {
   if (webkit_response_policy_decision_is_main_frame_main_resource(decision) != FALSE) {
     topFrameFile_ =
         webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
@@ -41,6 +41,7 @@ void PageDownloads::ResponseDownloaded(WebKitResponsePolicyDecision* decision) {
 void PageDownloads::LoadChanged(WebKitLoadEvent event) {
   // A file the top frame comes to is no page: the page it was on stays.
   if (event == WEBKIT_LOAD_COMMITTED) {
+    topFrameFile_.clear();
     ++page_;
     saved_ = false;
     further_ = Decision::Unasked;

@@ -43,9 +43,9 @@ class PageDownloads {
   // What still waits for the user's answer is refused.
   ~PageDownloads();
 
-  // The view turns the response into a download: one of the top frame's
-  // is its own navigation.
-  void ResponseDownloaded(WebKitResponsePolicyDecision* decision);
+  // A response of a frame, before it is shown or becomes a download: one
+  // of the top frame's that becomes a download is its own navigation.
+  void ResponseCame(WebKitResponsePolicyDecision* decision);
   void LoadChanged(WebKitLoadEvent event);
 
   // Answers whether the download may be saved, at once or once the user has
@@ -64,7 +64,8 @@ class PageDownloads {
   WebKitWebView* view_;
   const Site& site_;
   UserActions& actions_;
-  // The file the top frame's navigation has come to, until it starts.
+  // What the top frame's navigation has come to, until it shows as a page
+  // or starts as a download.
   std::string topFrameFile_;
   // The page this view shows, counted from 0; whether it has saved a file,
   // and the user's answer for its further files.

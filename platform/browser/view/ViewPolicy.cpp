@@ -64,6 +64,8 @@ bool ViewPolicy::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
 }
 
 bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
+  // The engine makes a download of an attachment by itself, after this.
+  downloads_.ResponseCame(decision);
   const guint status =
       webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(decision));
   // WebKit's own answer to a response it cannot show is to drop it without
@@ -72,7 +74,6 @@ bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
       status == SOUP_STATUS_NO_CONTENT) {
     return false;
   }
-  downloads_.ResponseDownloaded(decision);
   webkit_policy_decision_download(WEBKIT_POLICY_DECISION(decision));
   return true;
 }
