@@ -68,6 +68,11 @@ inline constexpr const char* kMicrophone = "microphone";
 inline constexpr const char* kAllow = "Allow";
 inline constexpr const char* kBlock = "Block";
 
+// The question whether a page may save more files without a new action of
+// the user's: titled "Downloads from SITE".
+inline constexpr const char* kMoreDownloadsFrom = "Downloads from ";
+inline constexpr const char* kMoreDownloads = "The page wants to save more files";
+
 inline constexpr const char* kSignInTo = "Sign in to ";
 inline constexpr const char* kSiteSays = "The site says: ";
 inline constexpr const char* kSignInRefused = "That user name or password was not accepted.";

@@ -20,7 +20,7 @@ std::string NameInAddress(WebKitDownload* download) {
 
 }  // namespace
 
-Download::Download(WebKitDownload* download)
+Download::Download(WebKitDownload* download, const std::optional<std::string>& suggestedName)
     : download_(static_cast<WebKitDownload*>(g_object_ref(download))),
       handlers_(download),
       folder_(DownloadFolder::OfUser()),
@@ -29,6 +29,9 @@ Download::Download(WebKitDownload* download)
   handlers_.Connect("received-data", G_CALLBACK(&Download::OnReceivedData), this);
   handlers_.Connect("failed", G_CALLBACK(&Download::OnFailed), this);
   handlers_.Connect("finished", G_CALLBACK(&Download::OnFinished), this);
+  if (suggestedName.has_value()) {
+    Decide(*suggestedName);
+  }
 }
 
 Download::~Download() {

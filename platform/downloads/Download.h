@@ -21,7 +21,10 @@ class Download {
  public:
   enum class State { Starting, Running, Saved, Failed, Cancelled };
 
-  explicit Download(WebKitDownload* download);
+  // suggestedName: the engine has asked where to save it already, with
+  // this name, and waits for the answer.
+  explicit Download(WebKitDownload* download,
+                    const std::optional<std::string>& suggestedName = std::nullopt);
   Download(const Download&) = delete;
   Download& operator=(const Download&) = delete;
   // A download still running is cancelled.

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -20,9 +22,11 @@ namespace platform {
 // shows them. They stay listed until the user clears those that have ended.
 class Downloads {
  public:
-  // Whether a download of that address may be saved; one that may not is
-  // cancelled before anything is written.
-  using Acceptance = std::function<bool(const char* uri)>;
+  // Tells, at once or later, whether a download may be saved; until then
+  // the engine waits with it, and one that may not is cancelled before
+  // anything is written.
+  using Acceptance =
+      std::function<void(WebKitDownload* download, const std::function<void(bool)>& accepted)>;
 
   // stored: the program's stored files, which its window shows from.
   Downloads(WebKitWebContext* context, Acceptance accepts, const Resources& stored);
@@ -43,7 +47,9 @@ class Downloads {
 
  private:
   static void OnStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
+  class Held;
   void Add(WebKitDownload* download);
+  void Keep(WebKitDownload* download, const std::optional<std::string>& suggestedName);
   void ClearEnded();
 
   // In this order: the rows go before the downloads they show.

@@ -66,7 +66,11 @@ class DownloadTest : public FormFixture {
   void SetUp() override {
     FormFixture::SetUp();
     site_.emplace();
-    site_->Page("/obm/", "<p>Exchange</p>");
+    // A click anywhere on the page goes to the address the test puts there:
+    // the user's action that a download of the page needs.
+    site_->Page("/obm/",
+                "<body style='margin:0;height:100vh' onclick='location.href = next'>"
+                "<p>Exchange</p></body>");
     site_->Page("/obm/1.htm", "<p>Lower</p>");
     UseXdgFolder();
     ShowForm();
@@ -87,7 +91,8 @@ class DownloadTest : public FormFixture {
   }
 
   void StartDownload(const std::string& url) {
-    Evaluate(MainView(), "location.href = '" + url + "'; 0", 5s);
+    Evaluate(MainView(), "window.next = '" + url + "'; 0", 5s);
+    ClickOn(*Form1->CppWebBrowser1);
   }
 
   platform::DownloadWindow* Window() const {

@@ -3,6 +3,7 @@
 // makes, may do none of these, however its scripts try. One click opens one
 // window, whatever the page loops.
 #include "FormFixture.h"
+#include "FramedPages.h"
 #include "ProgramWindows.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
@@ -23,7 +24,6 @@ constexpr const char* kStillHere = "document.body.dataset.here";
 constexpr const char* kFill =
     "position:fixed;left:0;top:0;width:100%;height:100%;border:0;margin:0";
 
-enum class Who { SiteTop, SiteFrame, OtherFrame, OtherFramesChild };
 enum class What { NewWindow, Box, Print, TopToBlank, TopToSitePage };
 
 // The script a click runs; SITE and FOREIGN stand for the two origins.
@@ -39,20 +39,6 @@ const char* ScriptOf(What what) {
       return "top.location = 'about:blank'";
     case What::TopToSitePage:
       return "top.location = 'SITE/obm/other.htm'";
-  }
-  return "";
-}
-
-const char* NameOf(Who who) {
-  switch (who) {
-    case Who::SiteTop:
-      return "SiteTop";
-    case Who::SiteFrame:
-      return "SiteFrame";
-    case Who::OtherFrame:
-      return "OtherFrame";
-    case Who::OtherFramesChild:
-      return "OtherFramesChild";
   }
   return "";
 }
@@ -105,32 +91,9 @@ class FrameRulesTest : public FormFixture {
   // the whole pane.
   // framePage: the other site's frame's page instead of the button page.
   void ShowHome(Who who, const std::string& script, const char* framePage = nullptr) {
-    const std::string frame = "<iframe src='%s' style='" + std::string(kFill) + "'></iframe>";
-    std::string body;
-    switch (who) {
-      case Who::SiteTop:
-        body = ButtonPage(script);
-        break;
-      case Who::SiteFrame:
-        site_.Page("/obm/frame.htm", ButtonPage(script));
-        body = std::regex_replace(frame, std::regex("%s"), "/obm/frame.htm");
-        break;
-      case Who::OtherFrame:
-        foreign_.Page("/frame", framePage != nullptr ? Expand(framePage) : ButtonPage(script));
-        body = std::regex_replace(frame, std::regex("%s"), foreign_.Url("/frame"));
-        break;
-      case Who::OtherFramesChild:
-        // The other site's frame makes an empty frame and writes the button
-        // into it: the button's script runs in that document.
-        foreign_.Page("/nest",
-                      "<body style='margin:0'><iframe id='child' style='" + std::string(kFill) +
-                          "'></iframe><script>" +
-                          "const d = child.contentDocument; d.open(); d.write(\"" +
-                          std::regex_replace(ButtonPage(script), std::regex("\""), "\\\"") +
-                          "\"); d.close();</script></body>");
-        body = std::regex_replace(frame, std::regex("%s"), foreign_.Url("/nest"));
-        break;
-    }
+    const bool ownPage = who == Who::OtherFrame && framePage != nullptr;
+    const std::string body =
+        HomeBodyShowing(who, ownPage ? Expand(framePage) : ButtonPage(script), site_, foreign_);
     site_.Page("/obm/", "<body style='margin:0'>" + body +
                             "<script>document.body.dataset.here = 'yes'</script></body>");
     ShowForm();

@@ -220,11 +220,8 @@ TEST_F(SiteNavigationTest, AFrameOfTheOtherSiteCannotSaveAFile) {
   std::filesystem::remove_all(folder);
   ShowHome("<iframe src='FOREIGN/theirs.bin'></iframe>");
   ASSERT_TRUE(foreign_.WaitForRequests("/theirs.bin", 1, 10s));
-  // A frame of the site saves its file; by then the other one would be there.
-  Evaluate(MainView(),
-           "const f = document.createElement('iframe'); f.src = '/obm/ours.bin'; "
-           "document.body.append(f); 0",
-           5s);
+  // The site's top frame saves its file; by then the other one would be there.
+  Evaluate(MainView(), "location.href = '/obm/ours.bin'; 0", 5s);
   EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder / "ours.bin"); }, 10s));
   Pump(500ms);
   EXPECT_FALSE(std::filesystem::exists(folder / "theirs.bin"));

@@ -5,14 +5,15 @@
 namespace platform {
 
 CaptureBox::CaptureBox(Gtk::Window* parent, const std::string& question,
-                       std::function<void(bool allowed, bool chosen)> answered)
+                       std::function<void(bool allowed, bool chosen)> answered,
+                       const std::string& title)
     : Gtk::MessageDialog(question, false, Gtk::MESSAGE_QUESTION, Gtk::BUTTONS_NONE, true),
       group_(*this),
       answered_(std::move(answered)) {
   if (parent != nullptr) {
     set_transient_for(*parent);
   }
-  set_title(texts::kCaptureTitle);
+  set_title(title);
   add_button(texts::kBlock, Gtk::RESPONSE_REJECT);
   add_button(texts::kAllow, Gtk::RESPONSE_ACCEPT);
   set_default_response(Gtk::RESPONSE_REJECT);

@@ -7,6 +7,7 @@
 #include "platform/browser/session/FramesExtension.h"
 #include "platform/browser/session/OriginPrefetch.h"
 #include "platform/browser/session/SpellChecking.h"
+#include "platform/browser/view/PageDownloads.h"
 
 #include <glib.h>
 #include <glib/gstdio.h>
@@ -55,12 +56,8 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   FramesExtension::Load(context_.get(), site_);
   spellChecking_ = spell_checking::EnableSoon(context_.get());
   origin_prefetch::Start(context_.get(), site_.Origin());
-  // The engine does not say which frame started a download. The top frame
-  // only ever shows the site, and an inner frame's download comes from the
-  // address the frame was sent to: one of another site is refused.
-  downloads_ = std::make_unique<Downloads>(
-      context_.get(), [this](const char* uri) { return uri != nullptr && site_.Contains(uri); },
-      stored);
+  // Each download is judged by the rules of the view it came from.
+  downloads_ = std::make_unique<Downloads>(context_.get(), &PageDownloads::Judge, stored);
   notifications_ = std::make_unique<SiteNotifications>(
       context_.get(), site_, NotificationService::Sender{programName, applicationId});
 }

@@ -18,6 +18,7 @@ gboolean UserActions::OnPress(GtkWidget*, GdkEvent*, gpointer self) {
   actions->latest_ = Actor::Unknown;
   actions->acted_ = true;
   actions->opened_ = false;
+  actions->downloaded_ = false;
   return FALSE;
 }
 
@@ -26,6 +27,14 @@ bool UserActions::TakeOpening() {
     return false;
   }
   opened_ = true;
+  return true;
+}
+
+bool UserActions::TakeDownload() {
+  if (!acted_ || latest_ != Actor::Site || downloaded_) {
+    return false;
+  }
+  downloaded_ = true;
   return true;
 }
 

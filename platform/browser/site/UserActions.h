@@ -10,7 +10,7 @@ namespace platform {
 // documents), as the program's web process extension reports them: whose
 // document the latest one went to, the site's or another site's, and
 // whether it has brought about a new window or a launch of one of the
-// user's programs yet. The engine's own signals say neither which frame
+// user's programs yet, and a download. The engine's own signals say neither which frame
 // asks nor how often one click was used.
 //
 // The view sees each press first and forgets whose the last action was;
@@ -33,6 +33,9 @@ class UserActions {
   // Takes the one new window or launch the latest action may bring about;
   // false once it is taken, and before any action.
   bool TakeOpening();
+  // Takes the one download the latest action may bring about: only one of
+  // the site's documents has; false once it is taken.
+  bool TakeDownload();
 
  private:
   enum class Actor { Unknown, Site, OtherSite };
@@ -44,6 +47,7 @@ class UserActions {
   Actor latest_ = Actor::Unknown;
   bool acted_ = false;
   bool opened_ = false;
+  bool downloaded_ = false;
 };
 
 }  // namespace platform

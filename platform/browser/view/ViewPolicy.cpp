@@ -17,6 +17,7 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
       notifications_(view, services.site, services.notifications),
       capture_(view, services.site, services.captureDecisions),
       actions_(view),
+      downloads_(view, services.site, actions_),
       navigation_(view, services.site, services.topFrameFilter, actions_),
       handlers_(view) {
   handlers_.Connect("create", G_CALLBACK(&ViewPolicy::OnCreate), this);
@@ -53,7 +54,8 @@ gboolean ViewPolicy::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decisi
         return static_cast<ViewPolicy*>(self)->DecideNavigation(
             WEBKIT_NAVIGATION_POLICY_DECISION(decision));
       case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
-        return DecideResponse(WEBKIT_RESPONSE_POLICY_DECISION(decision));
+        return static_cast<ViewPolicy*>(self)->DecideResponse(
+            WEBKIT_RESPONSE_POLICY_DECISION(decision));
       case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
         break;
     }
@@ -68,6 +70,8 @@ bool ViewPolicy::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
 }
 
 bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
+  // The engine makes a download of an attachment by itself, after this.
+  downloads_.ResponseCame(decision);
   const guint status =
       webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(decision));
   // WebKit's own answer to a response it cannot show is to drop it without
@@ -86,6 +90,7 @@ void ViewPolicy::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer s
 
 void ViewPolicy::LoadChanged(WebKitLoadEvent event) {
   navigation_.LoadChanged(event);
+  downloads_.LoadChanged(event);
   stopped_.LoadChanged(event);
   loadAgain_.LoadChanged(event, failed_.LoadChanged(event));
   dialogs_.LoadChanged(event);

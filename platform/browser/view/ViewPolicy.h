@@ -7,6 +7,7 @@
 #include "platform/browser/site/UserActions.h"
 #include "platform/browser/view/FailedLoadPage.h"
 #include "platform/browser/view/LoadAgain.h"
+#include "platform/browser/view/PageDownloads.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/StoppedPage.h"
 #include "platform/browser/view/ViewServices.h"
@@ -25,9 +26,9 @@ namespace platform {
 // script, for another site's), a
 // permission and a full screen are refused (a page of the site may show
 // desktop notifications, and use the camera and microphone once the user
-// allows it), a response the view cannot show is downloaded,
-// dialogs are boxes above the window, and when the view's web process
-// stops, a page of ours takes the page's place. A page the service did not
+// allows it), a response the view cannot show is downloaded when the
+// document that asks may save it (PageDownloads), dialogs are boxes above the window, and when the
+// view's web process stops, a page of ours takes the page's place. A page the service did not
 // deliver is loaded again by itself.
 //
 // It alone subscribes to the view's signals whose handlers depend on one
@@ -65,7 +66,7 @@ class ViewPolicy {
                                       gpointer self);
 
   bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
-  static bool DecideResponse(WebKitResponsePolicyDecision* decision);
+  bool DecideResponse(WebKitResponsePolicyDecision* decision);
   void LoadChanged(WebKitLoadEvent event);
   bool LoadFailed(const char* uri, const GError* error);
   void ProcessTerminated();
@@ -79,6 +80,7 @@ class ViewPolicy {
   PageNotifications notifications_;
   PageCapture capture_;
   UserActions actions_;
+  PageDownloads downloads_;
   SiteNavigation navigation_;
   SignalHandlers handlers_;
 };
