@@ -23,10 +23,12 @@ layers=(
   "platform/browser/capture: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/view: platform/browser/capture platform/browser/notifications
      platform/browser/dialogs platform/browser/site platform/desktop platform/base platform/glib"
+  "platform/browser/commands: platform/browser/dialogs platform/browser/site platform/base
+     platform/glib"
   "platform/browser/session: platform/browser/view platform/browser/capture
      platform/browser/notifications platform/browser/site platform/browser/engine
      platform/downloads platform/desktop platform/base platform/glib"
-  "platform/browser/panes: platform/browser/view platform/browser/capture
+  "platform/browser/panes: platform/browser/commands platform/browser/view platform/browser/capture
      platform/browser/notifications platform/browser/dialogs platform/browser/site
      platform/desktop platform/base platform/glib"
   # The web process extension: a module of its own, loaded into the

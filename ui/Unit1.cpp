@@ -1,8 +1,8 @@
 #include "Unit1.h"
 
 #include "platform/base/Exception.h"
+#include "platform/browser/commands/PageCommands.h"
 #include "platform/browser/session/WebSession.h"
-#include "platform/browser/view/PageCommands.h"
 #include "platform/form/TApplication.h"
 
 #include <gtkmm/cssprovider.h>

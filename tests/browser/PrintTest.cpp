@@ -11,8 +11,8 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/base/ErrorBox.h"
+#include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/PopupWindow.h"
-#include "platform/browser/view/PagePrinting.h"
 
 #include <X11/keysym.h>
 #include <gtk/gtkunixprint.h>

@@ -1,7 +1,7 @@
 #include "platform/browser/panes/PopupWindow.h"
 
 #include "platform/base/TopLevelWindow.h"
-#include "platform/browser/view/PageCommands.h"
+#include "platform/browser/commands/PageCommands.h"
 #include "platform/glib/CallbackGuard.h"
 
 #include <gdkmm/monitor.h>

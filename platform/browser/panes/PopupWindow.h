@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/browser/view/FindBar.h"
-#include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/commands/FindBar.h"
+#include "platform/browser/commands/KeptZoom.h"
+#include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/view/OffSiteStrip.h"
-#include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewServices.h"

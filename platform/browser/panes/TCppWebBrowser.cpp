@@ -1,11 +1,11 @@
 #include "platform/browser/panes/TCppWebBrowser.h"
 
+#include "platform/browser/commands/FindBar.h"
+#include "platform/browser/commands/KeptZoom.h"
+#include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/PopupOwner.h"
-#include "platform/browser/view/FindBar.h"
 #include "platform/browser/view/FirstPageGate.h"
-#include "platform/browser/view/KeptZoom.h"
 #include "platform/browser/view/OffSiteStrip.h"
-#include "platform/browser/view/PagePrinting.h"
 #include "platform/browser/view/ViewPolicy.h"
 #include "platform/browser/view/ViewSettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/browser/view/PageCommands.h"
+#include "platform/browser/commands/PageCommands.h"
 #include "platform/browser/view/ViewServices.h"
 #include "platform/glib/GLibPtr.h"
 

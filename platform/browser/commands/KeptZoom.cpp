@@ -1,7 +1,7 @@
-#include "platform/browser/view/KeptZoom.h"
+#include "platform/browser/commands/KeptZoom.h"
 
 #include "platform/base/UserSettings.h"
-#include "platform/browser/view/PageZoom.h"
+#include "platform/browser/commands/PageZoom.h"
 #include "platform/glib/CallbackGuard.h"
 
 namespace platform {

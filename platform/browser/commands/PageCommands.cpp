@@ -1,6 +1,6 @@
-#include "platform/browser/view/PageCommands.h"
+#include "platform/browser/commands/PageCommands.h"
 
-#include "platform/browser/view/PageZoom.h"
+#include "platform/browser/commands/PageZoom.h"
 
 #include "platform/glib/GLibPtr.h"
 

@@ -1,4 +1,4 @@
-#include "platform/browser/view/PagePrinting.h"
+#include "platform/browser/commands/PagePrinting.h"
 
 #include "platform/base/TopLevelWindow.h"
 #include "platform/base/UserTexts.h"

@@ -1,4 +1,4 @@
-#include "platform/browser/view/PageZoom.h"
+#include "platform/browser/commands/PageZoom.h"
 
 #include <algorithm>
 #include <array>

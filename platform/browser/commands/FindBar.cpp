@@ -1,4 +1,4 @@
-#include "platform/browser/view/FindBar.h"
+#include "platform/browser/commands/FindBar.h"
 
 #include "platform/base/UserTexts.h"
 #include "platform/glib/CallbackGuard.h"
