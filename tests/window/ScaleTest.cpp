@@ -118,7 +118,9 @@ TEST_P(ScaleTest, TheWindowKeepsItsLayoutAndItsPicturesAreDrawnForTheScale) {
     double difference = 255;
     EXPECT_TRUE(WaitWhileRunning(
         [&] {
-          shown = windows_.OnScreen({client.x + i * width, client.y, width, height});
+          // Read again each time: the manager may still be placing the window.
+          const auto now = windows_.ClientArea(window_);
+          shown = windows_.OnScreen({now.x + i * width, now.y, width, height});
           difference = shown.width == width
                            ? MeanDifference(ShrunkBy(shown, scale), PixelsOf(stored1x))
                            : 255;
