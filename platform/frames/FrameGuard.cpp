@@ -1,8 +1,8 @@
 #include "platform/frames/FrameGuard.h"
+
+#include "platform/base/Warning.h"
 #include "platform/browser/site/FrameMessages.h"
 #include "platform/browser/site/Site.h"
-
-#include <iostream>
 
 namespace platform {
 
@@ -89,8 +89,7 @@ FrameGuard::FrameGuard(WebKitWebExtension* extension, const std::string& origin)
   try {
     site_.emplace(origin);
   } catch (const std::exception& error) {
-    std::cerr << g_get_prgname() << ": " << error.what()
-              << "; no document is taken for the site's\n";
+    Warn(std::string(error.what()) + "; no document is taken for the site's");
   }
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(&FrameGuard::OnWindowObjectCleared), this);
@@ -101,7 +100,7 @@ void FrameGuard::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* 
   try {
     static_cast<FrameGuard*>(self)->Guard(world, page, frame);
   } catch (const std::exception& error) {
-    std::cerr << g_get_prgname() << ": cannot guard a frame: " << error.what() << '\n';
+    Warn(std::string("cannot guard a frame: ") + error.what());
   }
 }
 
@@ -167,16 +166,12 @@ void FrameGuard::ReportActions(JSCContext* own, WebKitWebPage* page, bool site) 
 void FrameGuard::Install(JSCContext* own, const char* script, JSCValue* report, const char* what) {
   const ValuePtr install(jsc_context_evaluate(own, script, -1));
   if (install == nullptr || !jsc_value_is_function(install.get())) {
-    std::cerr << g_get_prgname() << ": cannot " << what << '\n';
+    Warn(std::string("cannot ") + what);
     jsc_context_clear_exception(own);
     return;
   }
   const ValuePtr done(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, report, G_TYPE_NONE));
-  if (JSCException* exception = jsc_context_get_exception(own)) {
-    std::cerr << g_get_prgname() << ": cannot " << what << ": "
-              << jsc_exception_get_message(exception) << '\n';
-    jsc_context_clear_exception(own);
-  }
+  WarnOfException(own, what);
 }
 
 void FrameGuard::Report(Reporter* reporter) {
@@ -191,9 +186,12 @@ void FrameGuard::Report(Reporter* reporter) {
 
 void FrameGuard::Evaluate(JSCContext* context, const char* script, const char* what) {
   const ValuePtr result(jsc_context_evaluate(context, script, -1));
+  WarnOfException(context, what);
+}
+
+void FrameGuard::WarnOfException(JSCContext* context, const char* what) {
   if (JSCException* exception = jsc_context_get_exception(context)) {
-    std::cerr << g_get_prgname() << ": cannot " << what << ": "
-              << jsc_exception_get_message(exception) << '\n';
+    Warn(std::string("cannot ") + what + ": " + jsc_exception_get_message(exception));
     jsc_context_clear_exception(context);
   }
 }

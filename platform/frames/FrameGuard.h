@@ -49,6 +49,8 @@ class FrameGuard {
   // Runs the script, a function, with the report function.
   static void Install(JSCContext* own, const char* script, JSCValue* report, const char* what);
   static void Evaluate(JSCContext* context, const char* script, const char* what);
+  // Tells of the exception a script of ours left in the context, if any.
+  static void WarnOfException(JSCContext* context, const char* what);
 
   WebKitWebExtension* extension_;
   std::optional<Site> site_;

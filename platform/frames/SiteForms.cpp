@@ -1,9 +1,8 @@
 #include "platform/frames/SiteForms.h"
 
+#include "platform/base/Warning.h"
 #include "platform/browser/site/FrameMessages.h"
 #include "platform/glib/GLibPtr.h"
-
-#include <iostream>
 
 namespace platform {
 
@@ -45,7 +44,7 @@ void SiteForms::OnWillSubmit(WebKitWebFormManager*, JSCValue* form, WebKitFrame*
     const auto* watch = static_cast<Watch*>(data);
     watch->forms->Submitting(watch->page, form, source, target);
   } catch (const std::exception& error) {
-    std::cerr << g_get_prgname() << ": cannot follow a form: " << error.what() << '\n';
+    Warn(std::string("cannot follow a form: ") + error.what());
   }
 }
 
@@ -63,7 +62,7 @@ void SiteForms::Submitting(guint64 pageId, JSCValue* form, WebKitFrame* source,
           : nullptr);
   if (page == nullptr || targets == nullptr || !jsc_value_is_array(targets.get())) {
     jsc_context_clear_exception(context);
-    std::cerr << g_get_prgname() << ": cannot tell where a form of the site goes\n";
+    Warn("cannot tell where a form of the site goes");
     return;
   }
   GVariantBuilder addresses;

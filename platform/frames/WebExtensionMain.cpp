@@ -1,12 +1,13 @@
 // The entry of the program's web process extension: the engine loads it
 // into every web process of the session and calls this before the process
 // makes any page.
+#include "platform/base/Warning.h"
 #include "platform/frames/FrameGuard.h"
 #include "platform/frames/SiteForms.h"
 
 #include <cstdlib>
-#include <iostream>
 #include <memory>
+#include <string>
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* data) {
@@ -23,7 +24,7 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
   } catch (const std::exception& error) {
     // Unguarded, a page of another site would have the site's powers: the
     // process ends instead, and its views show that their page stopped.
-    std::cerr << g_get_prgname() << ": cannot start the frames' guard: " << error.what() << '\n';
+    platform::Warn(std::string("cannot start the frames' guard: ") + error.what());
     std::abort();
   }
 }
