@@ -5,6 +5,7 @@
 #include <gtkmm/window.h>
 #include <sigc++/trackable.h>
 
+#include <optional>
 #include <vector>
 
 namespace platform {
@@ -23,6 +24,7 @@ class ScreenFit : public sigc::trackable {
   ScreenFit(Gtk::Window& window, int left, int top);
   ScreenFit(const ScreenFit&) = delete;
   ScreenFit& operator=(const ScreenFit&) = delete;
+  ~ScreenFit() { pending_.disconnect(); }
 
   // The widget is brought into view when it, or a widget in it, takes the
   // focus; withAllAbove: the window above it (its title bar and whatever
@@ -43,14 +45,21 @@ class ScreenFit : public sigc::trackable {
   void OnFocus(Gtk::Widget* focused);
   // The window's frame in root coordinates, once it has one.
   bool FrameOf(Gdk::Rectangle& frame) const;
+  // Where the frame goes: while a move asked of the window manager has not
+  // shown yet, there.
+  Gdk::Rectangle Heading(const Gdk::Rectangle& frame);
+  void BringIntoView(const Part& part, const Gdk::Rectangle& frame);
   // The work area of the monitor with the rectangle's middle in it.
   bool WorkAreaAt(const Gdk::Rectangle& place, Gdk::Rectangle& area) const;
   void MoveBy(const Gdk::Rectangle& frame, Gdk::Point by);
+  void MoveTo(int left, int top);
 
   Gtk::Window& window_;
   int left_;
   int top_;
   bool placed_ = false;
+  std::optional<Gdk::Point> asked_;
+  sigc::connection pending_;
   std::vector<Part> parts_;
 };
 

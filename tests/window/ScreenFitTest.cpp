@@ -75,13 +75,20 @@ class ScreenFitTest : public ProgramFixture {
         5s);
   }
 
+  std::string FrameDescription() const {
+    const auto frame = windows_.Frame(window_);
+    return "the frame is at " + std::to_string(frame.x) + ", " + std::to_string(frame.y) + ", " +
+           std::to_string(frame.width) + " x " + std::to_string(frame.height) + ", expected at " +
+           std::to_string(screen_.left) + ", " + std::to_string(screen_.top);
+  }
+
   ScreenCase screen_{};
   TestSite site_;
 };
 
 TEST_F(ScreenFitTest, TheWindowOpensAtItsPlaceOrTheLeastMovedThatShowsItsTop) {
   EXPECT_TRUE(WaitForFrameAt(screen_.left, screen_.top))
-      << "the frame is at " << windows_.Frame(window_).x << ", " << windows_.Frame(window_).y;
+      << FrameDescription() << Program().StandardError();
   const auto client = windows_.ClientArea(window_);
   const auto area = WorkArea();
   EXPECT_GE(client.y, area.y) << "the pictures are off the screen";
@@ -90,7 +97,8 @@ TEST_F(ScreenFitTest, TheWindowOpensAtItsPlaceOrTheLeastMovedThatShowsItsTop) {
 }
 
 TEST_F(ScreenFitTest, APaneOffTheScreenComesIntoViewWhenTheUserGoesIntoIt) {
-  ASSERT_TRUE(WaitForFrameAt(screen_.left, screen_.top));
+  ASSERT_TRUE(WaitForFrameAt(screen_.left, screen_.top))
+      << FrameDescription() << Program().StandardError();
   ASSERT_TRUE(WaitForPaneText(Pane::Lower, ExchangePages::kNewsText, 10s));
   const auto area = WorkArea();
   const auto client = windows_.ClientArea(window_);
@@ -113,7 +121,8 @@ TEST_F(ScreenFitTest, APaneOffTheScreenComesIntoViewWhenTheUserGoesIntoIt) {
 
   // Back in the main pane, the window is where it opened, pictures and all.
   ClickMainPane();
-  EXPECT_TRUE(WaitForFrameAt(screen_.left, screen_.top));
+  EXPECT_TRUE(WaitForFrameAt(screen_.left, screen_.top))
+      << FrameDescription() << Program().StandardError();
 }
 
 }  // namespace
