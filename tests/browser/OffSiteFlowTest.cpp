@@ -274,7 +274,8 @@ TEST_F(OffSiteFlowTest, TheStripsButtonLeadsBackHome) {
 
 // A user in a flow goes home, back into the flow, reloads, and keeps the
 // window in the tray for a while: the strip is there whenever the other
-// site is, and the window's places stay.
+// site is, and the window's places stay. A frame of the other site cannot
+// step the top frame back into the flow.
 TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
   ShowHome(
       "<form id='f' action='FOREIGN/pay'><input type='hidden' name='card' value='4111'></form>"
@@ -287,6 +288,22 @@ TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
   ClickOn(*Form1->Image3);  // Home
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
   EXPECT_TRUE(WaitForStrip(MainPane(), "")) << StripText(MainPane());
+
+  // A frame of the other site steps the history back, with the user's click
+  // and by its timer: the top frame stays on the site's page.
+  foreign_.Page("/stepper", "<body style='margin:0'><button id='b' style='" + std::string(kFill) +
+                                "' onclick='history.back()'>Back</button><script>setTimeout(() "
+                                "=> history.back(), 1000)</script></body>");
+  Evaluate(MainView(),
+           "const f = document.createElement('iframe'); f.src = '" + Foreign("/stepper") +
+               "'; f.style = '" + kFill + "'; document.body.append(f); 0",
+           5s);
+  ASSERT_TRUE(foreign_.WaitForRequests("/stepper", 1, 10s));
+  Pump(300ms);
+  ClickOn(MainPane());
+  Pump(1500ms);
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+  EXPECT_EQ(StripText(MainPane()), "");
 
   ClickOn(*Form1->Image1);  // Back
   EXPECT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());

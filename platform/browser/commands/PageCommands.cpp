@@ -1,6 +1,7 @@
 #include "platform/browser/commands/PageCommands.h"
 
 #include "platform/browser/commands/PageZoom.h"
+#include "platform/browser/site/HistorySteps.h"
 
 #include "platform/glib/GLibPtr.h"
 
@@ -65,10 +66,10 @@ std::string KeyOf(PageCommand command) {
 bool Run(WebKitWebView* view, PageCommand command) {
   switch (command) {
     case PageCommand::Back:
-      webkit_web_view_go_back(view);
+      history_steps::Back(view);
       return true;
     case PageCommand::Forward:
-      webkit_web_view_go_forward(view);
+      history_steps::Forward(view);
       return true;
     case PageCommand::Home:
     case PageCommand::Find:

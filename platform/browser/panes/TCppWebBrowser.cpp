@@ -4,6 +4,7 @@
 #include "platform/browser/commands/KeptZoom.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/site/HistorySteps.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -80,9 +81,9 @@ void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
 
 void TCppWebBrowser::BringBackPopups() { popups_->BringBack(); }
 
-void TCppWebBrowser::GoBack() { webkit_web_view_go_back(view_.get()); }
+void TCppWebBrowser::GoBack() { history_steps::Back(view_.get()); }
 
-void TCppWebBrowser::GoForward() { webkit_web_view_go_forward(view_.get()); }
+void TCppWebBrowser::GoForward() { history_steps::Forward(view_.get()); }
 
 void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
 

@@ -1,5 +1,6 @@
 #include "platform/browser/site/SiteNavigation.h"
 
+#include "platform/browser/site/HistorySteps.h"
 #include "platform/browser/site/SiteFilter.h"
 #include "platform/desktop/DefaultProgram.h"
 #include "platform/glib/GLibPtr.h"
@@ -33,6 +34,7 @@ SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
 
 void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
+    history_steps::Forget(view_);
     TakeBackUnfiltered();
     flow_.TopCommitted(webkit_web_view_get_uri(view_));
   }
@@ -53,8 +55,8 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
     flow_.Leave();
     return false;
   }
-  const bool refused =
-      IsTakenByOtherSite(uri, action) || (!site_.Contains(uri) && DecideElsewhere(uri, action));
+  const bool refused = IsTakenByOtherSite(uri, action) || IsPagesStepIntoFlow(uri, action) ||
+                       (!site_.Contains(uri) && DecideElsewhere(uri, action));
   if (!refused) {
     return false;
   }
@@ -102,14 +104,27 @@ bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) 
   // A link the user clicks to another site goes to the user's browser.
   const bool linkClicked =
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  // A page of another site that the top frame showed in a flow: the user's
+  // step back or forward goes to it again.
   return (flow_.TakeAnnounced(uri) && !linkClicked) ||
-         (flow_.WasShown(uri) && IsHistoryStep(uri, action));
+         (IsStepIntoFlow(uri, action) && history_steps::TakeUsersStep(view_));
+}
+
+bool SiteNavigation::IsStepIntoFlow(const char* uri, WebKitNavigationAction* action) const {
+  return flow_.WasShown(uri) && IsHistoryStep(uri, action);
+}
+
+bool SiteNavigation::IsPagesStepIntoFlow(const char* uri, WebKitNavigationAction* action) const {
+  // A step that a page of the site takes, or a frame in it (history.back()),
+  // and not the user. The engine may bring the page back from its memory
+  // without a request that the filter would stop. In the flow, the other
+  // site's own page steps through its own pages.
+  return !flow_.IsAway() && !site_.Contains(uri) && IsStepIntoFlow(uri, action);
 }
 
 bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* action) const {
-  // A page of another site that the top frame showed in a flow; a step back
-  // or forward goes to it again. An inner frame's step goes to its own
-  // address, which is no page of the top frame's history.
+  // An inner frame's step goes to its own address, which is no page of the
+  // top frame's history.
   if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
     return false;
   }

@@ -69,6 +69,8 @@ class SiteNavigation {
   bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
   bool IsOwnFlow(const char* uri, WebKitNavigationAction* action);
   bool IsHistoryStep(const char* uri, WebKitNavigationAction* action) const;
+  bool IsStepIntoFlow(const char* uri, WebKitNavigationAction* action) const;
+  bool IsPagesStepIntoFlow(const char* uri, WebKitNavigationAction* action) const;
   bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
   void OpenOnce(const char* uri);
   void HandOver(const char* uri);
