@@ -7,7 +7,7 @@ namespace {
 // The engine asks about a step at once; a mark older than this is one the
 // engine never took (a step on the last page of the history), and a page's
 // own step later must not pass for it.
-constexpr gint64 kStepLifetimeMicroseconds = 2 * G_USEC_PER_SEC;
+constexpr gint64 kStepLifetimeMicroseconds = gint64{2} * G_USEC_PER_SEC;
 
 GQuark StepMark() { return g_quark_from_static_string("zolvat-users-history-step"); }
 
