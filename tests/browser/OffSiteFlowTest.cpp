@@ -72,6 +72,32 @@ Gtk::Button* StripButton(Gtk::Widget& root) {
   return nullptr;
 }
 
+// The addresses whose documents a view's top frame commits while this is
+// there.
+class CommittedPages {
+ public:
+  explicit CommittedPages(WebKitWebView* view)
+      : view_(view), handler_(g_signal_connect(view, "load-changed", G_CALLBACK(&OnLoad), this)) {}
+  CommittedPages(const CommittedPages&) = delete;
+  CommittedPages& operator=(const CommittedPages&) = delete;
+  ~CommittedPages() { g_signal_handler_disconnect(view_, handler_); }
+
+  bool Contains(const std::string& uri) const {
+    return std::find(uris_.begin(), uris_.end(), uri) != uris_.end();
+  }
+
+ private:
+  static void OnLoad(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+    if (event == WEBKIT_LOAD_COMMITTED) {
+      static_cast<CommittedPages*>(self)->uris_.emplace_back(webkit_web_view_get_uri(view));
+    }
+  }
+
+  WebKitWebView* view_;
+  gulong handler_;
+  std::vector<std::string> uris_;
+};
+
 class OffSiteFlowTest : public FormFixture {
  protected:
   void SetUp() override {
@@ -370,7 +396,8 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   EXPECT_TRUE(StillHome());
 
   // While the window is there, a frame of the other site in the opener
-  // still cannot take the opener's top frame.
+  // still cannot take the opener's top frame, not even for a moment.
+  const CommittedPages committed(MainView());
   foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
   Evaluate(MainView(),
            "const f = document.createElement('iframe'); f.src = '" + Foreign("/takeover") +
@@ -380,6 +407,7 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   Pump(1500ms);
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_EQ(StripText(MainPane()), "");
+  EXPECT_FALSE(committed.Contains(Foreign("/page"))) << "the pane showed the other site's page";
 
   // Nor can the other site's page in the window steer its opener.
   Evaluate(popup->View(), "window.opener.location = '" + Foreign("/page") + "'; 0", 5s);

@@ -215,17 +215,35 @@ bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
   return true;
 }
 
-void SiteNavigation::TakeBackUnfiltered() {
-  // What the filter would have stopped before the request left. The engine
-  // says what a load of the top frame is for only as it commits, and then
-  // no longer stops it: the view goes back to the site's page it was on.
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (!flow_.NeedsWatching() || uri == nullptr || !IsWeb(SchemeOf(uri).c_str()) ||
-      site_.Contains(uri)) {
-    return;
+bool SiteNavigation::IsUnfiltered(const char* uri) const {
+  // What the filter would have stopped before the request left, in a view
+  // whose filter is off though no flow of its own goes on.
+  return flow_.NeedsWatching() && uri != nullptr && IsWeb(SchemeOf(uri).c_str()) &&
+         !site_.Contains(uri);
+}
+
+bool SiteNavigation::RefuseUnfiltered(WebKitResponsePolicyDecision* decision) {
+  // The engine asks about the top frame's new document before it commits:
+  // refused, the old one stays as the user left it.
+  const char* uri =
+      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) ||
+      !IsUnfiltered(uri)) {
+    return false;
   }
   HandOver(uri);
-  webkit_web_view_go_back(view_);
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return true;
+}
+
+void SiteNavigation::TakeBackUnfiltered() {
+  // One that the engine did not ask about (from its memory of pages) and
+  // that committed: the view goes back to the site's page it was on.
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (IsUnfiltered(uri)) {
+    HandOver(uri);
+    webkit_web_view_go_back(view_);
+  }
 }
 
 void SiteNavigation::HandOver(const char* uri) {

@@ -53,6 +53,10 @@ class SiteNavigation {
   void OpenedForAnotherSite() { flow_.OpenedForAnotherSite(); }
   // The view's page opened the window for a page of another site.
   void OpenedWindow(WebKitWebView* window) { flow_.LendTo(window); }
+  // A response to a load of the view's frames: returns whether it refused
+  // it, as a document of another site for the top frame that the filter,
+  // lent to a window, would have stopped.
+  bool RefuseUnfiltered(WebKitResponsePolicyDecision* decision);
   // The top frame failed to load uri: returns whether the filter stopped it
   // (and then the view must stay as it is, without an error page).
   bool TakeBlockedLoad(const char* uri, const GError* error);
@@ -74,6 +78,7 @@ class SiteNavigation {
   bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
   void OpenOnce(const char* uri);
   void HandOver(const char* uri);
+  bool IsUnfiltered(const char* uri) const;
   void TakeBackUnfiltered();
   static bool IsUserStarted(WebKitNavigationAction* action);
   static bool IsWeb(const char* scheme);

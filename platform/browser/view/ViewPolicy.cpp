@@ -70,6 +70,9 @@ bool ViewPolicy::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
 }
 
 bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
+  if (navigation_.RefuseUnfiltered(decision)) {
+    return true;
+  }
   // The engine makes a download of an attachment by itself, after this.
   downloads_.ResponseCame(decision);
   const guint status =
