@@ -427,6 +427,67 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
       << "the caption is " << popup->get_title();
 }
 
+// The site's window opens the provider's sign-in window in turn: while it
+// is up, a frame of the other site in the main pane or in the site's window
+// still cannot take their top frames.
+TEST_F(OffSiteFlowTest, ASignInWindowOfTheSitesWindowLeavesBothOpenersTheirPages) {
+  foreign_.Page("/signin", "<title>Sign in</title><p>Provider</p>");
+  foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
+  site_.Page("/obm/account",
+             "<title>Account</title><body style='margin:0'><button id='go' style='" +
+                 std::string(kFill) + "' onclick=\"window.open('" + Foreign("/signin") +
+                 "', 'signin', 'width=420,height=320')\">Sign in</button>"
+                 "<script>document.body.dataset.here = 'yes'</script></body>");
+  ShowHome("<button id='go' style='" + std::string(kFill) +
+           "' onclick=\"window.open('/obm/account', 'account', 'width=480,height=400')\">"
+           "Account</button>");
+  Click(MainView(), "#go");
+  platform::PopupWindow* account = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        account = ShownWindowOfKind<platform::PopupWindow>();
+        return account != nullptr && UriOf(account->View()) == site_.Url("/obm/account") &&
+               Evaluate(account->View(), kStillHere, 1s) == "yes";
+      },
+      10s))
+      << "no window of the site came up";
+  ASSERT_TRUE(WaitUntilSettled(*account));
+  Click(account->View(), "#go");
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const auto popups = WindowsOfKind<platform::PopupWindow>();
+        return std::any_of(popups.begin(), popups.end(), [&](auto* popup) {
+          return popup->get_mapped() && UriOf(popup->View()) == Foreign("/signin");
+        });
+      },
+      10s))
+      << "no sign-in window came up; windows: " << [&] {
+           std::string text;
+           for (auto* popup : WindowsOfKind<platform::PopupWindow>()) {
+             text += UriOf(popup->View()) + (popup->get_mapped() ? " (up) " : " ");
+           }
+           return text + "; browser: " + std::to_string(browser_.Addresses().size());
+         }();
+
+  const CommittedPages mainCommitted(MainView());
+  const CommittedPages accountCommitted(account->View());
+  for (WebKitWebView* view : {MainView(), account->View()}) {
+    Evaluate(view,
+             "const f = document.createElement('iframe'); f.src = '" + Foreign("/takeover") +
+                 "'; document.body.append(f); 0",
+             5s);
+  }
+  ASSERT_TRUE(foreign_.WaitForRequests("/takeover", 2, 10s));
+  Pump(1500ms);
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+  EXPECT_FALSE(mainCommitted.Contains(Foreign("/page"))) << "the pane showed the other site";
+  EXPECT_EQ(UriOf(account->View()), site_.Url("/obm/account"));
+  EXPECT_EQ(Evaluate(account->View(), kStillHere, 5s), "yes");
+  EXPECT_FALSE(accountCommitted.Contains(Foreign("/page")))
+      << "the site's window showed the other site";
+  EXPECT_TRUE(browser_.Addresses().empty());
+}
+
 // After a flow has come back, the filter is on again: a frame of the other
 // site cannot take the top frame to its page, with a click or without.
 TEST_F(OffSiteFlowTest, AfterAFlowAFrameOfTheOtherSiteStillCannotSteerTheTop) {

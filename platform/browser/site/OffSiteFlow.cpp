@@ -13,15 +13,27 @@ namespace {
 // More navigations than a page starts before the engine asks about them.
 constexpr std::size_t kAnnouncedLimit = 8;
 
+// A view's flow, for the windows its page opens.
+GQuark FlowOfView() { return g_quark_from_static_string("zolvat-off-site-flow"); }
+
 }  // namespace
 
 OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter)
-    : contents_(webkit_web_view_get_user_content_manager(view)),
+    : view_(view),
+      contents_(webkit_web_view_get_user_content_manager(view)),
       filter_(filter),
       site_(site),
       handlers_(view) {
   Update();
   handlers_.Connect("user-message-received", G_CALLBACK(&OffSiteFlow::OnMessage), this);
+  g_object_set_qdata(G_OBJECT(view), FlowOfView(), this);
+}
+
+OffSiteFlow::~OffSiteFlow() {
+  // The view outlives its flow: its owner drops the view last.
+  if (g_object_get_qdata(G_OBJECT(view_), FlowOfView()) == this) {
+    g_object_set_qdata(G_OBJECT(view_), FlowOfView(), nullptr);
+  }
 }
 
 gboolean OffSiteFlow::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
@@ -89,6 +101,22 @@ void OffSiteFlow::Leave() {
 void OffSiteFlow::LendTo(WebKitWebView* window) {
   windows_.push_back(std::make_unique<WindowRef>(window));
   Update();
+  // The engine judges the window's pages by the filters of all the windows
+  // that led to it, up to the pane.
+  if (opener_ != nullptr) {
+    const auto opener = opener_->Get();
+    if (auto* flow = opener != nullptr
+                         ? static_cast<OffSiteFlow*>(g_object_get_qdata(opener.get(), FlowOfView()))
+                         : nullptr) {
+      flow->LendTo(window);
+    }
+  }
+}
+
+void OffSiteFlow::Opened(WebKitWebView* window) {
+  if (auto* flow = static_cast<OffSiteFlow*>(g_object_get_qdata(G_OBJECT(window), FlowOfView()))) {
+    flow->opener_ = std::make_unique<WindowRef>(view_);
+  }
 }
 
 void OffSiteFlow::OpenedForAnotherSite() {
@@ -119,9 +147,10 @@ void OffSiteFlow::Update() {
   applied_ = wanted;
 }
 
-bool OffSiteFlow::WindowRef::IsGone() {
-  const GObjectPtr<GObject> window(static_cast<GObject*>(g_weak_ref_get(&ref_)));
-  return window == nullptr;
+GObjectPtr<GObject> OffSiteFlow::WindowRef::Get() {
+  return GObjectPtr<GObject>(static_cast<GObject*>(g_weak_ref_get(&ref_)));
 }
+
+bool OffSiteFlow::WindowRef::IsGone() { return Get() == nullptr; }
 
 }  // namespace platform

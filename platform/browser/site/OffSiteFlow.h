@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/browser/site/Site.h"
+#include "platform/glib/GLibPtr.h"
 #include "platform/glib/SignalHandlers.h"
 
 #include <webkit2/webkit2.h>
@@ -38,6 +39,7 @@ class OffSiteFlow {
   OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter);
   OffSiteFlow(const OffSiteFlow&) = delete;
   OffSiteFlow& operator=(const OffSiteFlow&) = delete;
+  ~OffSiteFlow();
 
   bool CanLeave() const { return filter_ != nullptr; }
   // Whether the top frame is in a flow through another site.
@@ -48,8 +50,11 @@ class OffSiteFlow {
   // Lets the top frame's next documents be another site's.
   void Leave();
   // This view's page opened the window for a page of another site: its
-  // filter stays off while the window is there.
+  // filter, and those of the windows that opened this one, stay off while
+  // the window is there.
   void LendTo(WebKitWebView* window);
+  // This view's page opened the window, whichever site it is for.
+  void Opened(WebKitWebView* window);
   // The view was opened by another's page for a page of another site: its
   // pages are judged by the opener's filter, which is off.
   void OpenedForAnotherSite();
@@ -68,6 +73,7 @@ class OffSiteFlow {
   void Announced(GVariant* addresses);
   void AnnouncedNavigation(GVariant* address);
 
+  WebKitWebView* view_;
   WebKitUserContentManager* contents_;
   WebKitUserContentFilter* filter_;
   const Site& site_;
@@ -82,12 +88,15 @@ class OffSiteFlow {
     WindowRef(const WindowRef&) = delete;
     WindowRef& operator=(const WindowRef&) = delete;
     ~WindowRef() { g_weak_ref_clear(&ref_); }
+    GObjectPtr<GObject> Get();
     bool IsGone();
 
    private:
     GWeakRef ref_;
   };
   std::vector<std::unique_ptr<WindowRef>> windows_;
+  // The view whose page opened this one, if one did.
+  std::unique_ptr<WindowRef> opener_;
   // Where the site's scripts send the top frame, newest last.
   std::deque<std::string> announced_;
   // The other sites' pages shown in flows.

@@ -170,6 +170,16 @@ void SiteNavigation::OpenOnce(const char* uri) {
   }
 }
 
+void SiteNavigation::OpenedWindow(WebKitWebView* window, bool forAnotherSite) {
+  if (window == nullptr) {
+    return;
+  }
+  flow_.Opened(window);
+  if (forAnotherSite) {
+    flow_.LendTo(window);
+  }
+}
+
 SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
   // Only a user's action gets here: the engine opens no window that a
   // script asks for by itself (ViewPolicy). The action does not always say

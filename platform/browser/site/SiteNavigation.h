@@ -51,8 +51,8 @@ class SiteNavigation {
   // The view is a window that the site's page opened for a page of another
   // site, not loaded yet: it starts in a flow.
   void OpenedForAnotherSite() { flow_.OpenedForAnotherSite(); }
-  // The view's page opened the window for a page of another site.
-  void OpenedWindow(WebKitWebView* window) { flow_.LendTo(window); }
+  // The view's page opened the window, for a page of another site or not.
+  void OpenedWindow(WebKitWebView* window, bool forAnotherSite);
   // A response to a load of the view's frames: returns whether it refused
   // it, as a document of another site for the top frame that the filter,
   // lent to a window, would have stopped.

@@ -39,9 +39,7 @@ GtkWidget* ViewPolicy::OnCreate(WebKitWebView* view, WebKitNavigationAction* act
     }
     const bool otherSite = window == SiteNavigation::Window::OfAnotherSite;
     WebKitWebView* popup = policy->popups_.Open(view, otherSite);
-    if (otherSite) {
-      policy->navigation_.OpenedWindow(popup);
-    }
+    policy->navigation_.OpenedWindow(popup, otherSite);
     return GTK_WIDGET(popup);
   });
 }
