@@ -267,8 +267,9 @@ INSTANTIATE_TEST_SUITE_P(
         FlowCase{"ScriptOnAClick",
                  "<button id='go' onclick=\"location = 'FOREIGN/page'\">Go</button>", true, "/page",
                  nullptr, nullptr, nullptr},
+        // A second's wait: the home page is seen loaded before it goes.
         FlowCase{"MetaRefreshOfTheSite",
-                 "<meta http-equiv='refresh' content='0; url=FOREIGN/page'>", false, "/page",
+                 "<meta http-equiv='refresh' content='1; url=FOREIGN/page'>", false, "/page",
                  nullptr, nullptr, nullptr},
         FlowCase{"FrameOfTheSiteSendsTheTop", "<iframe src='/obm/steer.htm'></iframe>", false,
                  "/page", nullptr, nullptr, nullptr},
