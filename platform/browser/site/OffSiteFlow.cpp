@@ -16,6 +16,10 @@ constexpr std::size_t kAnnouncedLimit = 8;
 // A view's flow, for the windows its page opens.
 GQuark FlowOfView() { return g_quark_from_static_string("zolvat-off-site-flow"); }
 
+OffSiteFlow* FlowOf(gpointer view) {
+  return static_cast<OffSiteFlow*>(g_object_get_qdata(G_OBJECT(view), FlowOfView()));
+}
+
 }  // namespace
 
 OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter)
@@ -31,7 +35,7 @@ OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserConten
 
 OffSiteFlow::~OffSiteFlow() {
   // The view outlives its flow: its owner drops the view last.
-  if (g_object_get_qdata(G_OBJECT(view_), FlowOfView()) == this) {
+  if (FlowOf(view_) == this) {
     g_object_set_qdata(G_OBJECT(view_), FlowOfView(), nullptr);
   }
 }
@@ -103,18 +107,14 @@ void OffSiteFlow::LendTo(WebKitWebView* window) {
   Update();
   // The engine judges the window's pages by the filters of all the windows
   // that led to it, up to the pane.
-  if (opener_ != nullptr) {
-    const auto opener = opener_->Get();
-    if (auto* flow = opener != nullptr
-                         ? static_cast<OffSiteFlow*>(g_object_get_qdata(opener.get(), FlowOfView()))
-                         : nullptr) {
-      flow->LendTo(window);
-    }
+  const auto opener = opener_ != nullptr ? opener_->Get() : nullptr;
+  if (OffSiteFlow* flow = opener != nullptr ? FlowOf(opener.get()) : nullptr) {
+    flow->LendTo(window);
   }
 }
 
 void OffSiteFlow::Opened(WebKitWebView* window) {
-  if (auto* flow = static_cast<OffSiteFlow*>(g_object_get_qdata(G_OBJECT(window), FlowOfView()))) {
+  if (OffSiteFlow* flow = FlowOf(window)) {
     flow->opener_ = std::make_unique<WindowRef>(view_);
   }
 }
