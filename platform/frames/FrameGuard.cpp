@@ -64,15 +64,15 @@ constexpr const char* kReportScript = R"js((report) => {
 })js";
 
 // Run in our own world in the top frame's document of the site: where a
-// script of the site sends the top frame. The engine fires "navigate" at
-// the top frame's own window only for a navigation that a document of the
-// same origin starts, before it asks the view about it. A form is
-// announced apart; the view tells a link the user clicked by itself.
+// document of the site sends the top frame, and whether by a form. The
+// engine fires "navigate" at the top frame's own window only for a
+// navigation that a document of the same origin starts, before it asks the
+// view about it. A step through the history is the view's to tell.
 constexpr const char* kNavigationScript = R"js((report) => {
   if (typeof navigation === 'undefined') return;
   navigation.addEventListener('navigate', (event) => {
-    if (event.formData === null && event.navigationType !== 'traverse') {
-      report(event.destination.url);
+    if (event.navigationType !== 'traverse') {
+      report(event.destination.url, event.formData !== null);
     }
   });
 })js";
@@ -123,18 +123,19 @@ void FrameGuard::ReportNavigations(JSCContext* own, WebKitWebPage* page) {
   const ValuePtr report(jsc_value_new_function(
       own, nullptr, G_CALLBACK(&FrameGuard::ReportNavigation),
       new Reporter{extension_, webkit_web_page_get_id(page), true},
-      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 1, G_TYPE_STRING));
+      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 2, G_TYPE_STRING,
+      G_TYPE_BOOLEAN));
   Install(own, kNavigationScript, report.get(), "follow the site's navigations");
 }
 
-void FrameGuard::ReportNavigation(const char* uri, Reporter* reporter) {
+void FrameGuard::ReportNavigation(const char* uri, gboolean form, Reporter* reporter) {
   WebKitWebPage* page = webkit_web_extension_get_page(reporter->extension, reporter->page);
   if (page == nullptr || uri == nullptr) {
     return;
   }
   webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new(frames::kSiteNavigatesTop, g_variant_new_string(uri)), nullptr,
-      nullptr, nullptr);
+      page, webkit_user_message_new(frames::kSiteNavigatesTop, g_variant_new("(sb)", uri, form)),
+      nullptr, nullptr, nullptr);
 }
 
 bool FrameGuard::IsSite(WebKitFrame* frame) const {

@@ -45,7 +45,7 @@ class FrameGuard {
   void ReportActions(JSCContext* own, WebKitWebPage* page, bool site);
   static void Report(Reporter* reporter);
   void ReportNavigations(JSCContext* own, WebKitWebPage* page);
-  static void ReportNavigation(const char* uri, Reporter* reporter);
+  static void ReportNavigation(const char* uri, gboolean form, Reporter* reporter);
   // Runs the script, a function, with the report function.
   static void Install(JSCContext* own, const char* script, JSCValue* report, const char* what);
   static void Evaluate(JSCContext* context, const char* script, const char* what);

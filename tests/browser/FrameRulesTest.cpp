@@ -67,6 +67,12 @@ class FrameRulesTest : public FormFixture {
     site_.Page(kPopupPath, "<title>Rates</title><p>Rates</p>");
     site_.Page("/obm/other.htm", "<p>Other page of the site</p>");
     foreign_.Page("/page", "<p>Elsewhere</p>");
+    site_.Handle("/obm/moved", [](const TestSite::Request&) {
+      TestSite::Response moved;
+      moved.status = 302;
+      moved.headers = {{"Location", "/obm/other.htm"}};
+      return moved;
+    });
   }
 
   void TearDown() override {
@@ -261,7 +267,7 @@ TEST_P(BypassTest, TheOtherSitesFrameGetsNothingBack) {
   ShowHome(Who::OtherFrame, GetParam().script, GetParam().page);
   CountPrints();
   ClickThePane();
-  Pump(2s);
+  Pump(3500ms);
   EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
   EXPECT_TRUE(Popups().empty()) << "a window of ours opened";
   EXPECT_EQ(prints_, 0) << "the page was printed";
@@ -300,6 +306,19 @@ INSTANTIATE_TEST_SUITE_P(
                    "const a = document.createElement('a'); a.href = 'about:blank'; "
                    "a.target = '_top'; document.body.append(a); a.click()"},
         BypassCase{"TopLocationReplaced", "top.location.replace('SITE/obm/other.htm')"},
+        // Past the click's own moment: the engine lets a frame the user has
+        // used send the top frame on for as long as its document lives.
+        BypassCase{"TopToSitePageLater",
+                   "setTimeout(() => { top.location = 'SITE/obm/other.htm' }, 1500)"},
+        BypassCase{"TopToARedirectOfTheSiteLater",
+                   "setTimeout(() => { top.location = 'SITE/obm/moved' }, 1500)"},
+        BypassCase{"TopToBlankLater", "setTimeout(() => { top.location = 'about:blank' }, 1500)"},
+        BypassCase{"TopReplacedByBlankLater",
+                   "setTimeout(() => { top.location.replace('about:blank') }, 1500)"},
+        BypassCase{"TopFormLater",
+                   "setTimeout(() => { const f = document.createElement('form'); "
+                   "f.action = 'SITE/obm/other.htm'; f.target = '_top'; "
+                   "document.body.append(f); f.submit() }, 1500)"},
         // No script, so nothing of the frame's runs before the click: what
         // the click brings about is still the other site's.
         BypassCase{"LinkOfAFrameWithoutScripts", "",
@@ -309,6 +328,87 @@ INSTANTIATE_TEST_SUITE_P(
                    "<a href='SITE/obm/popup.htm' target='_blank' style='display:block;"
                    "position:fixed;left:0;top:0;width:100%;height:100%'>Go</a>"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+struct SitesOwnWay {
+  const char* name;
+  // Run by the site's top frame well after the click, with no gesture of
+  // the user's left on it.
+  const char* script;
+  // Where the pane is to end.
+  const char* page = "/obm/other.htm";
+};
+
+class UsedFrameTest : public FrameRulesTest, public ::testing::WithParamInterface<SitesOwnWay> {
+ protected:
+  // The user clicks in the other site's frame, which then tries to take
+  // the top frame, as a timer of it can for as long as it lives.
+  void UseTheOtherSitesFrame() {
+    ShowHome(Who::OtherFrame, "setTimeout(() => { top.location = 'SITE/obm/other.htm' }, 1500)");
+    ClickThePane();
+    Pump(2500ms);
+    ASSERT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+  }
+
+  // Whether the pane's document is the page's, not only its address.
+  bool Shows(const std::string& page) const {
+    return Evaluate(MainView(), "location.href", 1s) == site_.Url(page);
+  }
+
+  // Marks the pane's document, so that a new one tells itself apart.
+  void MarkTheDocument() { Evaluate(MainView(), "window.before = 'yes'", 1s); }
+  bool IsNewDocument() const {
+    return Evaluate(MainView(), "String(window.before)", 1s) == "undefined";
+  }
+};
+
+TEST_P(UsedFrameTest, TheSitesOwnDocumentStillSteersThePane) {
+  UseTheOtherSitesFrame();
+  Evaluate(MainView(), Expand(std::string("setTimeout(() => { ") + GetParam().script + " }, 1500)"),
+           1s);
+  EXPECT_TRUE(WaitUntil([&] { return Shows(GetParam().page); }, 10s))
+      << "the pane shows " << UriOf(MainView());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, UsedFrameTest,
+    ::testing::Values(
+        SitesOwnWay{"Script", "location = 'SITE/obm/other.htm'"},
+        SitesOwnWay{"ScriptClickedLink",
+                    "const a = document.createElement('a'); a.href = 'SITE/obm/other.htm'; "
+                    "document.body.append(a); a.click()"},
+        SitesOwnWay{"ScriptSubmittedForm",
+                    "const f = document.createElement('form'); f.method = 'post'; "
+                    "f.action = 'SITE/obm/other.htm'; document.body.append(f); f.submit()"},
+        SitesOwnWay{"RedirectOfTheSitesServer", "location = 'SITE/obm/moved'"},
+        SitesOwnWay{"Refresh",
+                    "const m = document.createElement('meta'); m.httpEquiv = 'refresh'; "
+                    "m.content = '0;url=SITE/obm/other.htm'; document.head.append(m)"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UsedFrameTest, HomeRefreshAndTheHistoryStillWork) {
+  site_.Page("/obm/other.htm", "<a id='back' href='/obm/'>Home</a>");
+  UseTheOtherSitesFrame();
+  MarkTheDocument();
+  ClickOn(*Form1->Image4);  // Refresh
+  EXPECT_TRUE(WaitUntil([&] { return IsNewDocument() && StillHome(); }, 10s))
+      << "Refresh did not load the page again";
+  UseTheOtherSitesFrame();
+  MarkTheDocument();
+  ClickOn(*Form1->Image3);  // Home
+  EXPECT_TRUE(WaitUntil([&] { return IsNewDocument() && StillHome(); }, 10s))
+      << "Home did not load the home page again";
+  // Away on the site's own script, and back with the user's Back.
+  UseTheOtherSitesFrame();
+  Evaluate(MainView(), Expand("setTimeout(() => { location = 'SITE/obm/other.htm' }, 1500)"), 1s);
+  ASSERT_TRUE(WaitUntil([&] { return Shows("/obm/other.htm"); }, 10s));
+  ClickOn(*Form1->Image1);  // Back
+  EXPECT_TRUE(WaitUntil([&] { return StillHome(); }, 10s)) << "Back did not come home";
+  // The page came back as it was, its used frame and all: the frame still
+  // cannot take the top frame.
+  ClickThePane();
+  Pump(2500ms);
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
+}
 
 struct LoopCase {
   const char* name;

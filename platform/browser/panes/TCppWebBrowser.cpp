@@ -5,6 +5,7 @@
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/PopupOwner.h"
 #include "platform/browser/site/HistorySteps.h"
+#include "platform/browser/site/ProgramLoads.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -72,6 +73,7 @@ void TCppWebBrowser::Navigate(const std::string& address) {
   if (home_.empty()) {
     home_ = address;
   }
+  program_loads::Expect(view_.get(), address);
   webkit_web_view_load_uri(view_.get(), address.c_str());
 }
 

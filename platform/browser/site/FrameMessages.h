@@ -19,10 +19,12 @@ inline constexpr const char* kUserAction = "zolvat-user-action";
 // answer to the engine's "submit-form", on the same connection).
 inline constexpr const char* kSiteFormToTop = "zolvat-site-form-to-top";
 
-// A script of the site's top frame (or of a frame of the site) sends the
-// top frame to another page, not on a link the user clicked nor by a form.
-// Parameter: a string, the page's address. Sent before the engine asks the
-// view about that navigation, on the same connection.
+// A document of the site (the top frame's, or a frame's of the site) sends
+// the top frame to another page: by its script, a link or a form, the
+// user's or not, but no step through the history. Parameter: a string and
+// a boolean, the page's address and whether a form sends it there. Sent
+// before the engine asks the view about that navigation, on the same
+// connection.
 inline constexpr const char* kSiteNavigatesTop = "zolvat-site-navigates-top";
 
 }  // namespace platform::frames

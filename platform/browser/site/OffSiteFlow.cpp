@@ -75,18 +75,23 @@ void OffSiteFlow::Announced(GVariant* addresses) {
   }
 }
 
-void OffSiteFlow::AnnouncedNavigation(GVariant* address) {
-  if (address == nullptr || !g_variant_is_of_type(address, G_VARIANT_TYPE_STRING)) {
+void OffSiteFlow::AnnouncedNavigation(GVariant* navigation) {
+  if (navigation == nullptr || !g_variant_is_of_type(navigation, G_VARIANT_TYPE("(sb)"))) {
     return;
   }
+  const gchar* address = nullptr;
+  gboolean form = FALSE;
+  g_variant_get(navigation, "(&sb)", &address, &form);
   if (announced_.size() == kAnnouncedLimit) {
     announced_.pop_front();
   }
-  announced_.emplace_back(g_variant_get_string(address, nullptr));
+  announced_.push_back({address, form != FALSE});
 }
 
-bool OffSiteFlow::TakeAnnounced(const char* uri) {
-  const auto found = std::find(announced_.begin(), announced_.end(), uri);
+bool OffSiteFlow::TakeAnnounced(const char* uri, bool formsToo) {
+  const auto found = std::find_if(announced_.begin(), announced_.end(), [&](const auto& entry) {
+    return entry.uri == uri && (formsToo || !entry.form);
+  });
   if (found == announced_.end()) {
     return false;
   }

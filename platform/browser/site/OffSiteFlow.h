@@ -62,16 +62,17 @@ class OffSiteFlow {
   void Update();
   // The top frame committed a document.
   void TopCommitted(const char* uri);
-  // Whether the site's script announced the navigation of the top frame to
-  // the address.
-  bool TakeAnnounced(const char* uri);
+  // Whether a document of the site announced the navigation of the top
+  // frame to the address; by a script or a link, and by a form if formsToo
+  // (a form off the site is announced apart, as it leaves).
+  bool TakeAnnounced(const char* uri, bool formsToo);
   // Whether the top frame showed the page of another site in a flow.
   bool WasShown(const char* uri) const { return uri != nullptr && shown_.contains(uri); }
 
  private:
   static gboolean OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
   void Announced(GVariant* addresses);
-  void AnnouncedNavigation(GVariant* address);
+  void AnnouncedNavigation(GVariant* navigation);
 
   WebKitWebView* view_;
   WebKitUserContentManager* contents_;
@@ -97,8 +98,12 @@ class OffSiteFlow {
   std::vector<std::unique_ptr<WindowRef>> windows_;
   // The view whose page opened this one, if one did.
   std::unique_ptr<WindowRef> opener_;
-  // Where the site's scripts send the top frame, newest last.
-  std::deque<std::string> announced_;
+  struct Announcement {
+    std::string uri;
+    bool form;
+  };
+  // Where the site's documents send the top frame, newest last.
+  std::deque<Announcement> announced_;
   // The other sites' pages shown in flows.
   std::set<std::string> shown_;
 };

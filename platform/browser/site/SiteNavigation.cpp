@@ -1,6 +1,7 @@
 #include "platform/browser/site/SiteNavigation.h"
 
 #include "platform/browser/site/HistorySteps.h"
+#include "platform/browser/site/ProgramLoads.h"
 #include "platform/browser/site/SiteFilter.h"
 #include "platform/desktop/DefaultProgram.h"
 #include "platform/glib/GLibPtr.h"
@@ -30,9 +31,11 @@ SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
       site_(site),
       filtered_(filter != nullptr),
       actions_(actions),
-      flow_(view, site, filter) {}
+      flow_(view, site, filter),
+      takeover_(view, site, actions) {}
 
 void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
+  takeover_.LoadChanged(event);
   if (event == WEBKIT_LOAD_COMMITTED) {
     history_steps::Forget(view_);
     TakeBackUnfiltered();
@@ -58,10 +61,26 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
   const bool refused = IsTakenByOtherSite(uri, action) || IsPagesStepIntoFlow(uri, action) ||
                        (!site_.Contains(uri) && DecideElsewhere(uri, action));
   if (!refused) {
+    takeover_.Asked(uri, webkit_navigation_action_is_redirect(action) != FALSE,
+                    IsVouched(uri, action));
     return false;
   }
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return true;
+}
+
+bool SiteNavigation::IsVouched(const char* uri, WebKitNavigationAction* action) {
+  // Both marks are taken whatever else vouches, so that neither is left
+  // for a frame's later navigation to the same address.
+  const bool programs = program_loads::Take(view_, uri);
+  const bool announced = flow_.TakeAnnounced(uri, true);
+  // A frame of another site can neither reload the top frame nor step it
+  // to a page of its choosing. In a flow, the top frame's document is the
+  // other site's own.
+  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
+  return programs || announced || flow_.IsAway() || type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
+         type == WEBKIT_NAVIGATION_TYPE_RELOAD ||
+         (webkit_navigation_action_is_user_gesture(action) && !actions_.ByOtherSite());
 }
 
 // Returns true when the navigation is refused.
@@ -106,7 +125,7 @@ bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) 
       webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
   // A page of another site that the top frame showed in a flow: the user's
   // step back or forward goes to it again.
-  return (flow_.TakeAnnounced(uri) && !linkClicked) ||
+  return (flow_.TakeAnnounced(uri, false) && !linkClicked) ||
          (IsStepIntoFlow(uri, action) && history_steps::TakeUsersStep(view_));
 }
 
@@ -230,6 +249,10 @@ bool SiteNavigation::IsUnfiltered(const char* uri) const {
   // whose filter is off though no flow of its own goes on.
   return flow_.NeedsWatching() && uri != nullptr && IsWeb(SchemeOf(uri).c_str()) &&
          !site_.Contains(uri);
+}
+
+bool SiteNavigation::RefuseResponse(WebKitResponsePolicyDecision* decision) {
+  return RefuseUnfiltered(decision) || takeover_.Refuse(decision);
 }
 
 bool SiteNavigation::RefuseUnfiltered(WebKitResponsePolicyDecision* decision) {

@@ -2,6 +2,7 @@
 
 #include "platform/browser/site/OffSiteFlow.h"
 #include "platform/browser/site/Site.h"
+#include "platform/browser/site/TopFrameTakeover.h"
 #include "platform/browser/site/UserActions.h"
 
 #include <webkit2/webkit2.h>
@@ -24,7 +25,8 @@ namespace platform {
 // action of the user opens at most one window or program, and one that went
 // to a frame of another site opens no window of ours and steers no frame
 // off to a page that is not the other site's own: at most its link opens in
-// the user's browser.
+// the user's browser; nor can that frame take the top frame later
+// (TopFrameTakeover).
 //
 // The engine does not say whether a navigation it asks about is the top
 // frame's or an inner frame's, so another site's page is let through here
@@ -54,9 +56,10 @@ class SiteNavigation {
   // The view's page opened the window, for a page of another site or not.
   void OpenedWindow(WebKitWebView* window, bool forAnotherSite);
   // A response to a load of the view's frames: returns whether it refused
-  // it, as a document of another site for the top frame that the filter,
-  // lent to a window, would have stopped.
-  bool RefuseUnfiltered(WebKitResponsePolicyDecision* decision);
+  // it, as the top frame's document of another site that the filter, lent
+  // to a window, would have stopped, or one that a frame of another site
+  // sent the top frame to.
+  bool RefuseResponse(WebKitResponsePolicyDecision* decision);
   // The top frame failed to load uri: returns whether the filter stopped it
   // (and then the view must stay as it is, without an error page).
   bool TakeBlockedLoad(const char* uri, const GError* error);
@@ -71,6 +74,7 @@ class SiteNavigation {
   };
 
   bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
+  bool IsVouched(const char* uri, WebKitNavigationAction* action);
   bool IsOwnFlow(const char* uri, WebKitNavigationAction* action);
   bool IsHistoryStep(const char* uri, WebKitNavigationAction* action) const;
   bool IsStepIntoFlow(const char* uri, WebKitNavigationAction* action) const;
@@ -79,6 +83,7 @@ class SiteNavigation {
   void OpenOnce(const char* uri);
   void HandOver(const char* uri);
   bool IsUnfiltered(const char* uri) const;
+  bool RefuseUnfiltered(WebKitResponsePolicyDecision* decision);
   void TakeBackUnfiltered();
   static bool IsUserStarted(WebKitNavigationAction* action);
   static bool IsWeb(const char* scheme);
@@ -89,6 +94,7 @@ class SiteNavigation {
   bool filtered_;
   UserActions& actions_;
   OffSiteFlow flow_;
+  TopFrameTakeover takeover_;
   // Navigations to other sites let through for the filter to judge, newest
   // last.
   std::deque<Passed> passed_;

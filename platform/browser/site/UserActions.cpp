@@ -3,6 +3,7 @@
 #include "platform/browser/site/FrameMessages.h"
 
 #include <cstring>
+#include <utility>
 
 namespace platform {
 
@@ -38,6 +39,8 @@ bool UserActions::TakeDownload() {
   return true;
 }
 
+bool UserActions::TakeUseOfOtherSite() { return std::exchange(otherSiteUsed_, false); }
+
 gboolean UserActions::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
   if (std::strcmp(webkit_user_message_get_name(message), frames::kUserAction) != 0) {
     return FALSE;
@@ -47,6 +50,7 @@ gboolean UserActions::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpoi
   const bool bySite = site != nullptr && g_variant_is_of_type(site, G_VARIANT_TYPE_BOOLEAN) &&
                       g_variant_get_boolean(site) != FALSE;
   actions->latest_ = bySite ? Actor::Site : Actor::OtherSite;
+  actions->otherSiteUsed_ = actions->otherSiteUsed_ || !bySite;
   return TRUE;
 }
 

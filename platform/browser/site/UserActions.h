@@ -36,6 +36,9 @@ class UserActions {
   // Takes the one download the latest action may bring about: only one of
   // the site's documents has; false once it is taken.
   bool TakeDownload();
+  // Whether an action has gone to a document of another site since this
+  // was last asked.
+  bool TakeUseOfOtherSite();
 
  private:
   enum class Actor { Unknown, Site, OtherSite };
@@ -48,6 +51,7 @@ class UserActions {
   bool acted_ = false;
   bool opened_ = false;
   bool downloaded_ = false;
+  bool otherSiteUsed_ = false;
 };
 
 }  // namespace platform

@@ -1,4 +1,5 @@
 #include "platform/browser/view/StoppedPage.h"
+#include "platform/browser/site/ProgramLoads.h"
 
 #include <glibmm/main.h>
 
@@ -28,6 +29,7 @@ void StoppedPage::Show() {
   // (and the engine's own reload) asks for that page.
   const char* shown = webkit_web_view_get_uri(view_);
   const char* uri = shown != nullptr ? shown : "about:blank";
+  program_loads::Expect(view_, uri);
   webkit_web_view_load_alternate_html(view_, html_.c_str(), uri, uri);
 }
 

@@ -68,7 +68,7 @@ bool ViewPolicy::DecideNavigation(WebKitNavigationPolicyDecision* decision) {
 }
 
 bool ViewPolicy::DecideResponse(WebKitResponsePolicyDecision* decision) {
-  if (navigation_.RefuseUnfiltered(decision)) {
+  if (navigation_.RefuseResponse(decision)) {
     return true;
   }
   // The engine makes a download of an attachment by itself, after this.
