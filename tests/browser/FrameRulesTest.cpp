@@ -96,12 +96,15 @@ class FrameRulesTest : public FormFixture {
   // The main pane's page, whose button (in whichever document asks) covers
   // the whole pane.
   // framePage: the other site's frame's page instead of the button page.
-  void ShowHome(Who who, const std::string& script, const char* framePage = nullptr) {
+  // homeScript: more of the home page's own script.
+  void ShowHome(Who who, const std::string& script, const char* framePage = nullptr,
+                const std::string& homeScript = "") {
     const bool ownPage = who == Who::OtherFrame && framePage != nullptr;
     const std::string body =
         HomeBodyShowing(who, ownPage ? Expand(framePage) : ButtonPage(script), site_, foreign_);
     site_.Page("/obm/", "<body style='margin:0'>" + body +
-                            "<script>document.body.dataset.here = 'yes'</script></body>");
+                            "<script>document.body.dataset.here = 'yes'; " + Expand(homeScript) +
+                            "</script></body>");
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
     // The frames' documents too.
@@ -252,6 +255,21 @@ TEST_F(FrameRulesTest, TheSitesPrintShowsThePrintDialogOverTheWindow) {
   g_source_remove(watch);
   EXPECT_EQ(seen.over, Form1->gobj());
 }
+
+class ForwardedClickTest : public FrameRulesTest, public ::testing::WithParamInterface<What> {};
+
+// A payment or sign-in widget in a frame of another site hands its button's
+// click to the site's page, which acts on it as its own.
+TEST_P(ForwardedClickTest, TheSitesPageMayActOnAClickItsFrameHandsOn) {
+  ShowHome(Who::OtherFrame, "parent.postMessage('go', '*')", nullptr,
+           std::string("addEventListener('message', () => { ") + ScriptOf(GetParam()) + " })");
+  ClickThePane();
+  ExpectResult(GetParam(), true);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ForwardedClickTest,
+                         ::testing::Values(What::NewWindow, What::TopToSitePage),
+                         [](const auto& info) { return std::string(NameOf(info.param)); });
 
 struct BypassCase {
   const char* name;

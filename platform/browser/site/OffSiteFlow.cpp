@@ -88,6 +88,11 @@ void OffSiteFlow::AnnouncedNavigation(GVariant* navigation) {
   announced_.push_back({address, form != FALSE});
 }
 
+bool OffSiteFlow::IsAnnounced(const char* uri) const {
+  return std::any_of(announced_.begin(), announced_.end(),
+                     [&](const auto& entry) { return entry.uri == uri; });
+}
+
 bool OffSiteFlow::TakeAnnounced(const char* uri, bool formsToo) {
   const auto found = std::find_if(announced_.begin(), announced_.end(), [&](const auto& entry) {
     return entry.uri == uri && (formsToo || !entry.form);

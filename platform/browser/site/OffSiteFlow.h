@@ -66,6 +66,8 @@ class OffSiteFlow {
   // frame to the address; by a script or a link, and by a form if formsToo
   // (a form off the site is announced apart, as it leaves).
   bool TakeAnnounced(const char* uri, bool formsToo);
+  // Whether it did, leaving the announcement for TakeAnnounced.
+  bool IsAnnounced(const char* uri) const;
   // Whether the top frame showed the page of another site in a flow.
   bool WasShown(const char* uri) const { return uri != nullptr && shown_.contains(uri); }
 

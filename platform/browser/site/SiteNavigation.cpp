@@ -175,8 +175,10 @@ bool SiteNavigation::IsTakenByOtherSite(const char* uri, WebKitNavigationAction*
   // such a page on a click is so rare that it is refused with them.
   // In a flow, the top frame's own document is the other site's: its
   // buttons lead back to the site.
+  // A document of the site that the frame hands the click on to (a
+  // widget's button) sends the top frame on as its own, as it tells.
   if (flow_.IsAway() || !actions_.ByOtherSite() ||
-      !webkit_navigation_action_is_user_gesture(action)) {
+      !webkit_navigation_action_is_user_gesture(action) || flow_.IsAnnounced(uri)) {
     return false;
   }
   const std::string scheme = SchemeOf(uri);
@@ -204,7 +206,7 @@ SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* act
   // script asks for by itself (ViewPolicy). The action does not always say
   // so: "Open Link in New Window" of the page's menu is no gesture to it.
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (actions_.ByOtherSite()) {
+  if (actions_.ByOtherSite() && !IsSitesScript(action)) {
     // The frame's own scripts cannot ask (the web extension took
     // window.open from them); its link can, and opens where such a page
     // would have opened in a browser.
@@ -234,6 +236,16 @@ SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* act
     default_program::Open(uri);  // The action's one opening, taken above.
   }
   return Window::Refused;
+}
+
+bool SiteNavigation::IsSitesScript(WebKitNavigationAction* action) {
+  // Only a document of the site can still call window.open (the web
+  // extension took it from the others), and the engine lets it only on the
+  // user's gesture: on a click in a frame of another site, the site's page
+  // answers a click that the frame handed on to it (a widget's button), as
+  // browsers let it. A link, the page's menu too, is the frame's own.
+  return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
+         webkit_navigation_action_is_user_gesture(action);
 }
 
 bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {

@@ -86,6 +86,7 @@ class SiteNavigation {
   bool RefuseUnfiltered(WebKitResponsePolicyDecision* decision);
   void TakeBackUnfiltered();
   static bool IsUserStarted(WebKitNavigationAction* action);
+  static bool IsSitesScript(WebKitNavigationAction* action);
   static bool IsWeb(const char* scheme);
   void Pass(const char* uri, bool userStarted);
 
