@@ -416,15 +416,30 @@ TEST_F(UsedFrameTest, HomeRefreshAndTheHistoryStillWork) {
   EXPECT_TRUE(WaitUntil([&] { return IsNewDocument() && StillHome(); }, 10s))
       << "Home did not load the home page again";
   // Away on the site's own script, and back with the user's Back.
+  // Away on the site's own script, and back with the user's Back.
   UseTheOtherSitesFrame();
   Evaluate(MainView(), Expand("setTimeout(() => { location = 'SITE/obm/other.htm' }, 1500)"), 1s);
   ASSERT_TRUE(WaitUntil([&] { return Shows("/obm/other.htm"); }, 10s));
   ClickOn(*Form1->Image1);  // Back
   EXPECT_TRUE(WaitUntil([&] { return StillHome(); }, 10s)) << "Back did not come home";
-  // The page came back as it was, its used frame and all: the frame still
-  // cannot take the top frame.
+}
+
+TEST_F(UsedFrameTest, APageBroughtBackFromMemoryKeepsItsUsedFrameFromThePane) {
+  // The frame waits until its page has been left before it tries.
+  ShowHome(Who::OtherFrame,
+           "setTimeout(() => setInterval(() => { top.location = 'SITE/obm/other.htm' }, 300), "
+           "4000)");
   ClickThePane();
-  Pump(2500ms);
+  MarkTheDocument();
+  Evaluate(MainView(), Expand("setTimeout(() => { location = 'SITE/obm/1.htm' }, 1500)"), 1s);
+  ASSERT_TRUE(WaitUntil([&] { return Shows("/obm/1.htm"); }, 10s));
+  Pump(3s);
+  ClickOn(*Form1->Image1);  // Back
+  ASSERT_TRUE(WaitUntil([&] { return StillHome(); }, 10s)) << "Back did not come home";
+  // The engine brought the page back as it was, the frame and its timer
+  // too, and no new click went to the frame.
+  ASSERT_FALSE(IsNewDocument()) << "the page was loaded again, not brought back";
+  Pump(3s);
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/browser/site/TopFrameTakeover.h"
 
 #include "platform/browser/site/ProgramLoads.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <algorithm>
 
@@ -59,6 +60,9 @@ void TopFrameTakeover::LoadChanged(WebKitLoadEvent event) {
       shown_ = uri;
     }
     load_ = Load{};
+    ForgetLeftPages();
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    load_ = Load{};  // Also after a refused load, which never commits.
   }
 }
 
@@ -94,6 +98,21 @@ bool TopFrameTakeover::Refuse(WebKitResponsePolicyDecision* decision) {
   }
   webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
   return true;
+}
+
+void TopFrameTakeover::ForgetLeftPages() {
+  // An entry the history no longer holds cannot come back, and its
+  // address may be reused for a new one.
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
+  std::set<const void*> held{webkit_back_forward_list_get_current_item(history)};
+  for (GList* items : {webkit_back_forward_list_get_back_list(history),
+                       webkit_back_forward_list_get_forward_list(history)}) {
+    const CPtr<GList, g_list_free> owned(items);
+    for (GList* item = items; item != nullptr; item = item->next) {
+      held.insert(item->data);
+    }
+  }
+  std::erase_if(usedPages_, [&](const void* page) { return !held.contains(page); });
 }
 
 void TopFrameTakeover::TakeBack() {

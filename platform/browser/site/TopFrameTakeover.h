@@ -58,6 +58,7 @@ class TopFrameTakeover {
   // off; judged once, at the first address the load shows.
   bool IsTakeover(const char* uri);
   bool IsUnvouched(const char* uri) const;
+  void ForgetLeftPages();
   void TakeBack();
 
   WebKitWebView* view_;
