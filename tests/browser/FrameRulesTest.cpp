@@ -5,10 +5,12 @@
 #include "FormFixture.h"
 #include "FramedPages.h"
 #include "ProgramWindows.h"
+#include "ScreenPlaces.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "Widgets.h"
 #include "platform/browser/dialogs/ScriptDialogBox.h"
 #include "platform/browser/panes/PopupWindow.h"
 
@@ -270,6 +272,29 @@ TEST_P(ForwardedClickTest, TheSitesPageMayActOnAClickItsFrameHandsOn) {
 INSTANTIATE_TEST_SUITE_P(Cases, ForwardedClickTest,
                          ::testing::Values(What::NewWindow, What::TopToSitePage),
                          [](const auto& info) { return std::string(NameOf(info.param)); });
+
+// The page's own menu opens a link in a new window with no gesture of the
+// page's: a link of the frame stays the frame's, and opens where a click
+// on it would.
+TEST_F(FrameRulesTest, TheMenusNewWindowForALinkOfTheFrameIsTheUsersBrowser) {
+  ShowHome(Who::OtherFrame, "",
+           "<a href='FOREIGN/page' style='display:block;position:fixed;left:0;top:0;"
+           "width:100%;height:100%'>Go</a>");
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(MainView()));
+  input_.Click(x, y, 3);
+  Gtk::MenuItem* item = nullptr;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (item = ShownMenuItem("Open Link in New Window")) != nullptr; }, 5s))
+      << "the menu has no such item: " << ShownMenuLabels();
+  PausePastMultiClick();
+  const auto [itemX, itemY] = ScreenCentreOf(GTK_WIDGET(item->gobj()));
+  input_.Click(itemX, itemY);
+  ASSERT_TRUE(WaitUntil([&] { return !browser_.Addresses().empty(); }, 10s))
+      << "the user's browser was not given the page";
+  EXPECT_EQ(browser_.Addresses().front(), foreign_.Url("/page"));
+  Pump(1s);
+  EXPECT_TRUE(Popups().empty()) << "a window of ours opened";
+}
 
 struct BypassCase {
   const char* name;
