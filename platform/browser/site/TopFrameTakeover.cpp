@@ -9,8 +9,8 @@ namespace platform {
 
 namespace {
 
-// Enough for the navigations of a page's frames before the top frame's
-// load begins; the oldest are forgotten first.
+// Enough for the navigations of a page's frames while the top frame's
+// load waits for its answer; the oldest are forgotten first.
 constexpr std::size_t kAskedLimit = 32;
 
 WebKitBackForwardListItem* CurrentItem(WebKitWebView* view) {
