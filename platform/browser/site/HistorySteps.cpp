@@ -1,43 +1,50 @@
 #include "platform/browser/site/HistorySteps.h"
 
+#include "platform/browser/site/ViewMark.h"
+#include "platform/glib/GLibPtr.h"
+
 namespace platform::history_steps {
 
 namespace {
 
-// The engine asks about a step at once; a mark older than this is one the
-// engine never took (a step on the last page of the history), and a page's
-// own step later must not pass for it.
-constexpr gint64 kStepLifetimeMicroseconds = gint64{2} * G_USEC_PER_SEC;
+constexpr ViewMark kStepMark("zolvat-users-history-step");
 
-GQuark StepMark() { return g_quark_from_static_string("zolvat-users-history-step"); }
-
-void Mark(WebKitWebView* view) {
-  g_object_set_qdata(G_OBJECT(view), StepMark(),
-                     GSIZE_TO_POINTER(static_cast<gsize>(g_get_monotonic_time())));
+void AddAll(GList* items, std::vector<WebKitBackForwardListItem*>& entries) {
+  const CPtr<GList, g_list_free> owned(items);
+  for (GList* item = items; item != nullptr; item = item->next) {
+    entries.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
+  }
 }
 
 }  // namespace
 
 void Back(WebKitWebView* view) {
   if (webkit_web_view_can_go_back(view)) {
-    Mark(view);
+    kStepMark.Set(view);
     webkit_web_view_go_back(view);
   }
 }
 
 void Forward(WebKitWebView* view) {
   if (webkit_web_view_can_go_forward(view)) {
-    Mark(view);
+    kStepMark.Set(view);
     webkit_web_view_go_forward(view);
   }
 }
 
-bool TakeUsersStep(WebKitWebView* view) {
-  const auto markedAt =
-      static_cast<gint64>(GPOINTER_TO_SIZE(g_object_steal_qdata(G_OBJECT(view), StepMark())));
-  return markedAt != 0 && g_get_monotonic_time() - markedAt < kStepLifetimeMicroseconds;
-}
+bool TakeUsersStep(WebKitWebView* view) { return kStepMark.Take(view); }
 
-void Forget(WebKitWebView* view) { g_object_set_qdata(G_OBJECT(view), StepMark(), nullptr); }
+void Forget(WebKitWebView* view) { kStepMark.Clear(view); }
+
+std::vector<WebKitBackForwardListItem*> Entries(WebKitWebView* view) {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
+  std::vector<WebKitBackForwardListItem*> entries;
+  if (WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(history)) {
+    entries.push_back(current);
+  }
+  AddAll(webkit_back_forward_list_get_back_list(history), entries);
+  AddAll(webkit_back_forward_list_get_forward_list(history), entries);
+  return entries;
+}
 
 }  // namespace platform::history_steps

@@ -2,6 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
+#include <vector>
+
 namespace platform::history_steps {
 
 // A step back or forward through a view's history that the user asks of the
@@ -18,5 +20,9 @@ bool TakeUsersStep(WebKitWebView* view);
 // The view's top frame committed a document: a step asked before it is
 // over.
 void Forget(WebKitWebView* view);
+
+// The view's history: its current entry (if any), those behind it and
+// those ahead of it. The list owns them.
+std::vector<WebKitBackForwardListItem*> Entries(WebKitWebView* view);
 
 }  // namespace platform::history_steps

@@ -4,7 +4,6 @@
 #include "platform/browser/site/ProgramLoads.h"
 #include "platform/browser/site/SiteFilter.h"
 #include "platform/desktop/DefaultProgram.h"
-#include "platform/glib/GLibPtr.h"
 
 #include <algorithm>
 #include <cstring>
@@ -148,23 +147,11 @@ bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* acti
     return false;
   }
   // The engine may have moved its current item to the step's already.
-  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
-  const auto listed = [uri](GList* items) {
-    const CPtr<GList, g_list_free> owned(items);
-    for (GList* item = items; item != nullptr; item = item->next) {
-      const char* address =
-          webkit_back_forward_list_item_get_uri(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
-      if (address != nullptr && std::strcmp(address, uri) == 0) {
-        return true;
-      }
-    }
-    return false;
-  };
-  WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(history);
-  return listed(webkit_back_forward_list_get_back_list(history)) ||
-         listed(webkit_back_forward_list_get_forward_list(history)) ||
-         (current != nullptr &&
-          std::strcmp(webkit_back_forward_list_item_get_uri(current), uri) == 0);
+  const auto entries = history_steps::Entries(view_);
+  return std::any_of(entries.begin(), entries.end(), [uri](WebKitBackForwardListItem* entry) {
+    const char* address = webkit_back_forward_list_item_get_uri(entry);
+    return address != nullptr && std::strcmp(address, uri) == 0;
+  });
 }
 
 bool SiteNavigation::IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const {

@@ -1,7 +1,7 @@
 #include "platform/browser/site/TopFrameTakeover.h"
 
+#include "platform/browser/site/HistorySteps.h"
 #include "platform/browser/site/ProgramLoads.h"
-#include "platform/glib/GLibPtr.h"
 
 #include <algorithm>
 
@@ -103,15 +103,11 @@ bool TopFrameTakeover::Refuse(WebKitResponsePolicyDecision* decision) {
 void TopFrameTakeover::ForgetLeftPages() {
   // An entry the history no longer holds cannot come back, and its
   // address may be reused for a new one.
-  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view_);
-  std::set<const void*> held{webkit_back_forward_list_get_current_item(history)};
-  for (GList* items : {webkit_back_forward_list_get_back_list(history),
-                       webkit_back_forward_list_get_forward_list(history)}) {
-    const CPtr<GList, g_list_free> owned(items);
-    for (GList* item = items; item != nullptr; item = item->next) {
-      held.insert(item->data);
-    }
+  if (usedPages_.empty()) {
+    return;
   }
+  const auto entries = history_steps::Entries(view_);
+  const std::set<const void*> held(entries.begin(), entries.end());
   std::erase_if(usedPages_, [&](const void* page) { return !held.contains(page); });
 }
 
