@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Installs, from Debian 12's archive, what building and running (build) or
-# building and testing (test) the program needs. Run as root; safe to run
-# again. Recommended packages are not installed: what we rely on is named.
+# Installs, from Debian 12's archive, what building and running (build),
+# building the Debian package (package) or building and testing (test) the
+# program needs. Installing needs root, once; run as another user it checks
+# that everything is there and says what is missing. Safe to run again.
+# Recommended packages are not installed: what we rely on is named.
 set -euo pipefail
 
 build_packages=(
@@ -18,6 +20,8 @@ build_packages=(
   # authorities that the service's HTTPS connection is checked against.
   librsvg2-common ca-certificates
 )
+# dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
+package_packages=(dpkg-dev file)
 test_packages=(
   libgtest-dev libsoup-3.0-dev
   # The test display: X server, window manager, session bus, tray hosts.
@@ -34,7 +38,7 @@ test_packages=(
   # headless.
   weston mutter xwayland
   # Installation and packaging checks.
-  desktop-file-utils appstream dpkg-dev file
+  desktop-file-utils appstream
   # The dictionary of the package's default language, which the package
   # recommends, for the spelling test.
   hunspell-en-us
@@ -46,8 +50,9 @@ test_packages=(
 
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
-  test) packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 build|test" >&2; exit 2 ;;
+  package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
+  test) packages=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
+  *) echo "usage: $0 build|package|test" >&2; exit 2 ;;
 esac
 
 missing=()
@@ -55,6 +60,11 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
+if ((${#missing[@]})) && [ "$(id -u)" -ne 0 ]; then
+  echo "These packages are missing: ${missing[*]}" >&2
+  echo "Install them once as root: sudo bash scripts/install-deps.sh $1" >&2
+  exit 1
+fi
 if ((${#missing[@]})); then
   export DEBIAN_FRONTEND=noninteractive
   apt-get update -q

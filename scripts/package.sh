@@ -5,11 +5,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-bash scripts/install-deps.sh build
-# dpkg-shlibdeps (dpkg-dev) and file work out the package's dependencies.
-for package in dpkg-dev file; do
-  dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
-    apt-get install -y -q --no-install-recommends "$package"
-done
+bash scripts/install-deps.sh package
 cmake -S . -B build-package -DBUILD_TESTING=OFF -DZOLVAT_BUILD_BENCH=OFF "$@"
 cmake --build build-package --target package --parallel "$(nproc)"
