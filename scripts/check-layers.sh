@@ -22,7 +22,8 @@ layers=(
   "platform/browser/notifications: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/capture: platform/browser/site platform/desktop platform/base platform/glib"
   "platform/browser/view: platform/browser/capture platform/browser/notifications
-     platform/browser/dialogs platform/browser/site platform/desktop platform/base platform/glib"
+     platform/browser/dialogs platform/browser/site platform/browser/engine platform/desktop
+     platform/base platform/glib"
   "platform/browser/commands: platform/browser/dialogs platform/browser/site platform/base
      platform/glib"
   "platform/browser/session: platform/browser/view platform/browser/capture

@@ -1,8 +1,8 @@
 #include "platform/browser/view/ViewSettings.h"
 
 #include "platform/base/Warning.h"
-#include "platform/browser/view/EngineFeatures.h"
-#include "platform/browser/view/HiddenPageThrottling.h"
+#include "platform/browser/engine/EngineFeatures.h"
+#include "platform/browser/engine/HiddenPageThrottling.h"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
-#include "platform/browser/view/HiddenPageThrottling.h"
+#include "platform/browser/engine/HiddenPageThrottling.h"
 
 #include "platform/base/Warning.h"
-#include "platform/browser/view/EngineFeatures.h"
+#include "platform/browser/engine/EngineFeatures.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "platform/browser/view/EngineFeatures.h"
+#include "platform/browser/engine/EngineFeatures.h"
 
 #include "platform/glib/GLibPtr.h"
 
