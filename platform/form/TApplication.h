@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Resources.h"
+#include "platform/form/FittedClientArea.h"
 #include "platform/form/TForm.h"
 
 #include <glibmm/main.h>
@@ -34,8 +35,10 @@ class TApplication {
   // objects that are no widgets names their types in DescribedTypes().
   template <typename Form, typename... Args>
   void CreateForm(Form*& reference, Args&&... args) {
+    // GtkBuilder creates only objects of types already registered: every
+    // form's client area, and what the form names.
+    g_type_ensure(FittedClientArea::ControlType());
     if constexpr (requires { Form::DescribedTypes(); }) {
-      // GtkBuilder creates only objects of types already registered.
       for (GType type : Form::DescribedTypes()) {
         g_type_ensure(type);
       }

@@ -1,5 +1,7 @@
 #include "platform/form/TForm.h"
 
+#include "platform/form/FittedClientArea.h"
+
 namespace platform {
 
 namespace {
@@ -18,6 +20,7 @@ const char* ToolkitClassName(GType type) {
 TForm::TForm(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
              std::string className)
     : Gtk::Window(object), builder_(builder), className_(std::move(className)) {
+  ExpectFittedClientArea();
   signal_window_state_event().connect(sigc::mem_fun(*this, &TForm::KeepFittedSize), false);
 }
 
@@ -32,6 +35,18 @@ bool TForm::KeepFittedSize(GdkEventWindowState* event) {
     unmaximize();
   }
   return false;  // The toolkit's own handling goes on.
+}
+
+void TForm::ExpectFittedClientArea() const {
+  const GtkWidget* content = gtk_bin_get_child(GTK_BIN(gobj()));
+  const GType expected = FittedClientArea::ControlType();
+  if (content != nullptr && g_type_is_a(G_OBJECT_TYPE(content), expected)) {
+    return;
+  }
+  const std::string held =
+      content == nullptr ? "nothing" : std::string("a ") + ToolkitClassName(G_OBJECT_TYPE(content));
+  throw Exception("The window " + className_ + " in its window description holds " + held +
+                  ", not a " + g_type_name(expected) + " with its controls");
 }
 
 void TForm::PlaceAt(int left, int top) { fit_ = std::make_unique<ScreenFit>(*this, left, top); }

@@ -12,7 +12,9 @@
 namespace platform {
 
 // A window built from a window description stored with the program. Derived
-// forms look their controls up by the names the description gives them.
+// forms look their controls up by the names the description gives them. The
+// window holds a FittedClientArea, so that it keeps the size its controls'
+// places and sizes give it.
 class TForm : public Gtk::Window {
  public:
   TForm(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder, std::string className);
@@ -74,6 +76,8 @@ class TForm : public Gtk::Window {
 
  private:
   bool KeepFittedSize(GdkEventWindowState* event);
+  // Throws unless the window's content is a FittedClientArea.
+  void ExpectFittedClientArea() const;
   // Throws unless the description has an object of that name and class.
   void ExpectClass(const char* name, GType expected) const;
   Exception MissingObject(const char* name) const;

@@ -23,14 +23,15 @@ TEST_P(DamagedBuildTest, AClearErrorBoxNamesTheDamageAndTheProgramEndsWithStatus
 
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedBuildTest,
-    ::testing::Values(DamageCase{"broken-picture", {"images/back.jpg", "not a valid JPEG image"}},
-                      DamageCase{"not-a-jpeg", {"images/forward.jpg", "Not a JPEG file"}},
-                      DamageCase{"corrupt-picture", {"images/home.jpg", "not a valid JPEG image"}},
-                      DamageCase{"broken-scaled-picture",
-                                 {"images/refresh@2x.jpg", "not a valid JPEG image"}},
-                      DamageCase{"missing-object", {"\"Image3\"", "TForm1"}},
-                      DamageCase{"wrong-picture-class", {"\"Image1\"", "GtkButton", "TForm1"}},
-                      DamageCase{"wrong-pane-class", {"\"CppWebBrowser1\"", "GtkFrame", "TForm1"}}),
+    ::testing::Values(
+        DamageCase{"broken-picture", {"images/back.jpg", "not a valid JPEG image"}},
+        DamageCase{"not-a-jpeg", {"images/forward.jpg", "Not a JPEG file"}},
+        DamageCase{"corrupt-picture", {"images/home.jpg", "not a valid JPEG image"}},
+        DamageCase{"broken-scaled-picture", {"images/refresh@2x.jpg", "not a valid JPEG image"}},
+        DamageCase{"missing-object", {"\"Image3\"", "TForm1"}},
+        DamageCase{"wrong-picture-class", {"\"Image1\"", "GtkButton", "TForm1"}},
+        DamageCase{"wrong-pane-class", {"\"CppWebBrowser1\"", "GtkFrame", "TForm1"}},
+        DamageCase{"wrong-client-area-class", {"GtkFixed", "FittedClientArea", "TForm1"}}),
     [](const auto& info) {
       std::string name = info.param.name;
       std::erase(name, '-');
