@@ -57,6 +57,10 @@ inline constexpr const char* kAnotherSite = "Another site: ";
 inline constexpr const char* kNotPrivate = " \u2014 the connection to it is not private";
 inline constexpr const char* kBackTo = "Back to ";
 
+// A popup's caption: the host of its page, then the page's title:
+// "bank.example:8443 — Sign in".
+inline constexpr const char* kBetweenHostAndTitle = " \u2014 ";
+
 // The question whether the pages may use the camera or the microphone:
 // "HOST wants to use your camera", "HOST and HOST want to use ...".
 inline constexpr const char* kCaptureTitle = "Camera and microphone";

@@ -386,7 +386,7 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
       10s))
       << "no sign-in window came up";
   const std::string host = "127.0.0.1:" + std::to_string(foreign_.Port());
-  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == "Sign in \u2014 " + host; }, 10s))
+  EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == host + " \u2014 Sign in"; }, 10s))
       << "the caption is " << popup->get_title();
   EXPECT_TRUE(WaitForStrip(*popup, ForeignStrip())) << StripText(*popup);
   EXPECT_TRUE(WaitUntil(
@@ -423,7 +423,9 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   EXPECT_TRUE(WaitForLoaded(popup->View(), site_.Url("/obm/signed-in"), 10s));
   EXPECT_TRUE(WaitForStrip(*popup, "")) << StripText(*popup);
   EXPECT_TRUE(WaitUntil(
-      [&] { return popup->get_title() == "Done \u2014 127.0.0.1:" + std::to_string(site_.Port()); },
+      [&] {
+        return popup->get_title() == "127.0.0.1:" + std::to_string(site_.Port()) + " \u2014 Done";
+      },
       10s))
       << "the caption is " << popup->get_title();
 }

@@ -173,8 +173,8 @@ TEST_P(PopupOpeningTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
   EXPECT_TRUE(Carries(kPopupPath, kLogin)) << "the popup's page was asked for without the login";
   EXPECT_TRUE(WaitUntil([&] { return OurClients().size() == 2; }, 5s))
       << "the popup is not a window of its own";
-  // Beside the page's title, the host it comes from.
-  const std::string caption = "Rates \u2014 127.0.0.1:" + std::to_string(site_.Port());
+  // The host it comes from, then the page's title.
+  const std::string caption = "127.0.0.1:" + std::to_string(site_.Port()) + " \u2014 Rates";
   EXPECT_TRUE(WaitUntil([&] { return popup->get_title() == caption; }, 5s))
       << "the popup's caption is " << popup->get_title().raw();
   EXPECT_EQ(windows_.Title(MainWindow()), kCaption);

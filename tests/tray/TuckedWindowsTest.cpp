@@ -81,9 +81,9 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
     });
   }
 
-  // A popup's caption names the host it shows beside the page's title.
+  // A popup's caption names the host it shows, then the page's title.
   std::string PopupTitle() const {
-    return "Rates \u2014 127.0.0.1:" + std::to_string(site_.Port());
+    return "127.0.0.1:" + std::to_string(site_.Port()) + " \u2014 Rates";
   }
   std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, PopupTitle()); }
   std::optional<XWindow> Box() const {

@@ -1,6 +1,7 @@
 #include "platform/browser/panes/PopupWindow.h"
 
 #include "platform/base/TopLevelWindow.h"
+#include "platform/base/UserTexts.h"
 #include "platform/browser/commands/PageCommands.h"
 #include "platform/glib/CallbackGuard.h"
 
@@ -22,7 +23,6 @@ constexpr int kOffset = 40;
 // How long a hidden popup waits for the engine to report the download its
 // load became; one it never reports is not coming.
 constexpr unsigned int kDownloadWaitSeconds = 30;
-constexpr const char* kBetweenTitleAndHost = " \u2014 ";
 
 // A page with no host of its own (about:blank, written by its opener) is
 // the site's: only the site's documents open windows of ours.
@@ -219,12 +219,12 @@ void PopupWindow::Place() {
 }
 
 void PopupWindow::ShowCaption() {
-  // Always with the host beside the page's title: no page can caption a
-  // window with the service's name alone.
+  // Always the host first, then the page's title: no page can caption a
+  // window with the service's name alone, nor push the host off the end
+  // that a window manager cuts from a caption too long for its title bar.
   const char* title = webkit_web_view_get_title(view_.get());
   const std::string host = HostOf(webkit_web_view_get_uri(view_.get()), site_);
-  set_title(title != nullptr && *title != '\0' ? title + std::string(kBetweenTitleAndHost) + host
-                                               : host);
+  set_title(title != nullptr && *title != '\0' ? host + texts::kBetweenHostAndTitle + title : host);
 }
 
 bool PopupWindow::on_delete_event(GdkEventAny*) {

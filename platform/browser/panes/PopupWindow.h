@@ -20,7 +20,7 @@ namespace platform {
 // session and web process, so a login counts everywhere and the page's
 // window.opener works. It opens near the window it came from, at the size
 // the page asked for or else the popups' default size, on the screen; its
-// caption follows its page and names its host, and the main window's keys
+// caption follows its page, its host first, and the main window's keys
 // for reloading, zooming, finding and printing work on its page; the
 // popups share one zoom, kept across runs. It goes when the user closes it,
 // when the page closes itself, or when what it was opened for turns out to
