@@ -4,6 +4,7 @@
 
 #include <gtkmm/cssprovider.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -32,8 +33,15 @@ OffSiteStrip::OffSiteStrip(WebKitWebView* view, const Site& site, Gtk::Widget& c
   strip_.get_style_context()->add_class("off-site-strip");
   strip_.get_style_context()->add_provider(style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   host_.get_style_context()->add_provider(style, GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  host_.set_ellipsize(Pango::ELLIPSIZE_END);
+  // A long host goes on over more lines rather than being cut: a look-alike
+  // start ("www.zolvatxchange.com.account-security-check.example") is what
+  // an ellipsis would leave, and the end, the registrable domain and the
+  // port, is what says whose page this is.
+  host_.set_line_wrap(true);
+  host_.set_line_wrap_mode(Pango::WRAP_WORD_CHAR);
   host_.set_xalign(0);
+  overlay_.signal_get_child_position().connect(sigc::mem_fun(*this, &OffSiteStrip::PlaceStrip),
+                                               false);
   strip_.pack_start(host_, Gtk::PACK_EXPAND_WIDGET);
   back_.set_label(texts::kBackTo + site.Domain());
   back_.set_can_focus(false);
@@ -57,6 +65,21 @@ void OffSiteStrip::PageCommitted() {
   }
   host_.set_text(texts::kAnotherSite + host + (IsPrivate() ? "" : texts::kNotPrivate));
   strip_.show();
+}
+
+bool OffSiteStrip::PlaceStrip(Gtk::Widget* child, Gdk::Rectangle& place) {
+  if (child != &strip_) {
+    return false;
+  }
+  // The overlay would give the strip the height it needs at its natural
+  // width, all on one line; on more lines it needs the height for the
+  // width it has.
+  const int width = overlay_.get_allocated_width();
+  int minimum = 0;
+  int natural = 0;
+  strip_.get_preferred_height_for_width(width, minimum, natural);
+  place = Gdk::Rectangle(0, 0, width, std::min(natural, overlay_.get_allocated_height()));
+  return true;
 }
 
 bool OffSiteStrip::IsPrivate() const {

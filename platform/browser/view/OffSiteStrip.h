@@ -15,8 +15,9 @@ namespace platform {
 
 // A strip across the top of a view while its top frame shows a page of
 // another site, in one of the service's flows: it names that site's host
-// (and port, where that is not the scheme's default), says when the
-// connection to it is not private, and has a button back to the service.
+// (and port, where that is not the scheme's default), whole, on more lines
+// where one is not enough; says when the connection to it is not private;
+// and has a button back to the service.
 // It lies over the page, so that the view keeps its size and place; the
 // window's own caption and labels keep the service's name, so the strip is
 // where the user reads whose page this is.
@@ -35,6 +36,7 @@ class OffSiteStrip {
   void PageCommitted();
 
  private:
+  bool PlaceStrip(Gtk::Widget* child, Gdk::Rectangle& place);
   bool IsPrivate() const;
 
   WebKitWebView* view_;

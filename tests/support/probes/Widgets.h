@@ -4,24 +4,31 @@
 #include <gtkmm/menuitem.h>
 #include <gtkmm/widget.h>
 
+#include <functional>
 #include <string>
 
 namespace testing_support {
 
-// The first widget of that kind at or below the widget, depth first.
+// The first widget of that kind at or below the widget, depth first, that
+// matches.
 template <typename Kind>
-Kind* FindWidget(Gtk::Widget& root) {
-  if (auto* found = dynamic_cast<Kind*>(&root)) {
+Kind* FindWidget(Gtk::Widget& root, const std::function<bool(Kind&)>& matches) {
+  if (auto* found = dynamic_cast<Kind*>(&root); found != nullptr && matches(*found)) {
     return found;
   }
   if (auto* container = dynamic_cast<Gtk::Container*>(&root)) {
     for (Gtk::Widget* child : container->get_children()) {
-      if (Kind* found = FindWidget<Kind>(*child)) {
+      if (Kind* found = FindWidget<Kind>(*child, matches)) {
         return found;
       }
     }
   }
   return nullptr;
+}
+
+template <typename Kind>
+Kind* FindWidget(Gtk::Widget& root) {
+  return FindWidget<Kind>(root, [](Kind&) { return true; });
 }
 
 // The item with that label (its mnemonic's mark left out) of a menu that
