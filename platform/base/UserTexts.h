@@ -44,6 +44,10 @@ inline constexpr const char* kFindNext = "Next match";
 inline constexpr const char* kFindClose = "Close the find bar";
 inline constexpr const char* kNoMatches = "No matches";
 inline constexpr const char* kOneMatch = "1 match";
+// Between the current match's place and the number of matches: "2 of 5".
+inline constexpr const char* kMatchOf = " of ";
+// Around the most matches the bar counts: "More than 1000 matches".
+inline constexpr const char* kMoreThan = "More than ";
 inline constexpr const char* kMatches = " matches";
 
 // Followed by what went wrong, as the printing system says it.

@@ -229,7 +229,7 @@ TEST_F(PopupTest, CtrlFFindsInThePopupsPageAndTheZoomIsKeptForTheNextPopup) {
   for (const char* key : {"r", "a", "t", "e", "s"}) {
     input_.Key(key);
   }
-  EXPECT_TRUE(WaitUntil([&] { return count->get_text() == "1 match"; }, 5s)) << count->get_text();
+  EXPECT_TRUE(WaitUntil([&] { return count->get_text() == "1 of 1"; }, 5s)) << count->get_text();
   input_.Key("Escape");
   EXPECT_TRUE(WaitUntil([&] { return !field->is_visible(); }, 2s));
   EXPECT_EQ(popup->get_width(), width);

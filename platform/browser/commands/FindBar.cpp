@@ -15,6 +15,10 @@ namespace {
 constexpr guint kMostMatches = 1000;
 constexpr guint kFindOptions =
     WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+// Run in a world of our own: the page's scripts cannot see it, and what a
+// page did to getSelection cannot change it.
+constexpr const char* kScriptWorld = "zolvat-find-bar";
+constexpr const char* kClearSelection = "getSelection().removeAllRanges()";
 constexpr int kMargin = 6;
 constexpr int kFieldCharacters = 14;
 
@@ -24,6 +28,7 @@ FindBar::FindBar(WebKitWebView* view)
     : view_(view),
       finder_(webkit_web_view_get_find_controller(view)),
       finderHandlers_(finder_),
+      viewHandlers_(view),
       bar_(Gtk::ORIENTATION_HORIZONTAL, 2) {
   Gtk::Widget* page = Glib::wrap(GTK_WIDGET(view));
   overlay_.add(*page);
@@ -41,19 +46,20 @@ FindBar::FindBar(WebKitWebView* view)
   bar_.pack_start(field_);
   bar_.pack_start(count_);
   AddButton(previous_, "go-up-symbolic", texts::kFindPrevious).signal_clicked().connect([this] {
-    webkit_find_controller_search_previous(finder_);
+    Step(false);
   });
   AddButton(next_, "go-down-symbolic", texts::kFindNext).signal_clicked().connect([this] {
-    webkit_find_controller_search_next(finder_);
+    Step(true);
   });
   AddButton(close_, "window-close-symbolic", texts::kFindClose).signal_clicked().connect([this] {
     Close();
   });
   field_.signal_search_changed().connect(sigc::mem_fun(*this, &FindBar::Find));
   field_.signal_key_press_event().connect(sigc::mem_fun(*this, &FindBar::OnKey), false);
+  // "found-text" is no count: after a step the engine reports one match;
+  // and a failure to find comes with the count of none as well.
   finderHandlers_.Connect("counted-matches", G_CALLBACK(&FindBar::OnCounted), this);
-  // "found-text" is no count: after a step the engine reports one match.
-  finderHandlers_.Connect("failed-to-find-text", G_CALLBACK(&FindBar::OnNotFound), this);
+  viewHandlers_.Connect("button-press-event", G_CALLBACK(&FindBar::OnPageClicked), this);
   overlay_.show();
   bar_.show_all();
   bar_.hide();
@@ -84,30 +90,79 @@ void FindBar::Close() {
   gtk_widget_grab_focus(GTK_WIDGET(view_));
 }
 
+void FindBar::PageChanged() {
+  countsAwaited_ = 0;
+  placeKnown_ = false;
+  counted_ = false;
+  // Emptied, the field tells its change at once, and the search ends.
+  field_.set_text("");
+  count_.set_text("");
+  if (bar_.get_visible()) {
+    const bool typing = field_.has_focus();
+    bar_.hide();
+    if (typing) {
+      gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+  }
+}
+
 void FindBar::Find() {
   const Glib::ustring text = field_.get_text();
+  counted_ = false;
+  searched_ = text;
   if (text.empty()) {
     webkit_find_controller_search_finish(finder_);
+    placeKnown_ = false;
     count_.set_text("");
     return;
   }
+  ClearSelection();
   webkit_find_controller_search(finder_, text.c_str(), kFindOptions, kMostMatches);
+  current_ = 1;
+  placeKnown_ = true;
+  ++countsAwaited_;
   webkit_find_controller_count_matches(finder_, text.c_str(), kFindOptions, kMostMatches);
 }
 
+void FindBar::ClearSelection() {
+  // The engine looks from the page's selection on (WebCore's Page::findString
+  // starts in it): from the last match, which may be in a frame, or from
+  // where the user clicked, the caret, which no editing command takes away
+  // from text that cannot be edited. With none it looks from the start of
+  // the document, in the frame that has the focus; the engine runs what it
+  // is asked in the order asked, so the search comes after these.
+  webkit_web_view_execute_editing_command(view_, "Unselect");
+  webkit_web_view_evaluate_javascript(view_, kClearSelection, -1, kScriptWorld, nullptr, nullptr,
+                                      nullptr, nullptr);
+}
+
+void FindBar::Step(bool forward) {
+  if (field_.get_text().empty()) {
+    return;
+  }
+  // The field tells of a change a moment after the key (GtkSearchEntry's
+  // delay); an Enter before that finds what is there now.
+  if (!placeKnown_ || field_.get_text() != searched_) {
+    Find();
+    return;
+  }
+  if (forward) {
+    webkit_find_controller_search_next(finder_);
+  } else {
+    webkit_find_controller_search_previous(finder_);
+  }
+  current_ += forward ? 1 : -1;
+  ShowPlace();
+}
+
 bool FindBar::OnKey(GdkEventKey* event) {
-  const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
   switch (event->keyval) {
     case GDK_KEY_Escape:
       Close();
       return true;
     case GDK_KEY_Return:
     case GDK_KEY_KP_Enter:
-      if (shift) {
-        webkit_find_controller_search_previous(finder_);
-      } else {
-        webkit_find_controller_search_next(finder_);
-      }
+      Step((event->state & GDK_SHIFT_MASK) == 0);
       return true;
     default:
       return false;
@@ -115,23 +170,47 @@ bool FindBar::OnKey(GdkEventKey* event) {
 }
 
 void FindBar::OnCounted(WebKitFindController*, guint count, gpointer self) {
-  Guarded([&] { static_cast<FindBar*>(self)->ShowCount(count); });
+  Guarded([&] { static_cast<FindBar*>(self)->Counted(count); });
 }
 
-void FindBar::OnNotFound(WebKitFindController*, gpointer self) {
-  Guarded([&] { static_cast<FindBar*>(self)->ShowCount(0); });
+gboolean FindBar::OnPageClicked(GtkWidget*, GdkEvent*, gpointer self) {
+  Guarded([&] {
+    auto* bar = static_cast<FindBar*>(self);
+    bar->placeKnown_ = false;
+    bar->ShowPlace();
+  });
+  return FALSE;
 }
 
-void FindBar::ShowCount(guint count) {
-  if (field_.get_text().empty()) {
+void FindBar::Counted(guint count) {
+  if (countsAwaited_ > 0) {
+    --countsAwaited_;
+  }
+  if (countsAwaited_ > 0 || field_.get_text().empty()) {
     return;
   }
-  if (count == 0) {
+  counted_ = true;
+  total_ = count;
+  ShowPlace();
+}
+
+void FindBar::ShowPlace() {
+  if (!counted_) {
+    return;
+  }
+  if (total_ == 0) {
     count_.set_text(texts::kNoMatches);
-  } else if (count == 1) {
-    count_.set_text(texts::kOneMatch);
+  } else if (total_ > kMostMatches) {
+    // The engine says only that there are more than it was asked to count.
+    count_.set_text(texts::kMoreThan + std::to_string(kMostMatches) + texts::kMatches);
+  } else if (!placeKnown_) {
+    count_.set_text(total_ == 1 ? std::string(texts::kOneMatch)
+                                : std::to_string(total_) + texts::kMatches);
   } else {
-    count_.set_text(std::to_string(count) + texts::kMatches);
+    const long total = total_;
+    // Stepping past either end comes round to the other, as the engine does.
+    current_ = ((current_ - 1) % total + total) % total + 1;
+    count_.set_text(std::to_string(current_) + texts::kMatchOf + std::to_string(total_));
   }
 }
 

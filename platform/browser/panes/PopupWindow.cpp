@@ -94,6 +94,7 @@ ViewPolicy::OwnerHandlers PopupWindow::PolicyHandlers() {
                 if (event == WEBKIT_LOAD_COMMITTED) {
                   showedPage_ = true;
                   strip_.PageCommitted();
+                  findBar_.PageChanged();
                 }
               },
           .loadFailed = [this](const GError* error) { LoadFailed(error); },

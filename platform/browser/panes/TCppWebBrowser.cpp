@@ -55,6 +55,7 @@ void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     firstPage_->Open();
     strip_->PageCommitted();
+    findBar_->PageChanged();
   }
   if (event == WEBKIT_LOAD_FINISHED) {
     // The two panes share a pixel row, so a repaint of one also paints that
