@@ -50,8 +50,9 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       printing_(view_.get(), services.site, services.stored),
       // The service is in the window that opened this one: back to it is
       // this window's end.
-      strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }) {
-  add(strip_.Widget());
+      strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }),
+      progress_(view_.get(), strip_.Widget(), services.stored) {
+  add(progress_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
   handlers_.Connect("close", G_CALLBACK(&PopupWindow::OnClose), this);

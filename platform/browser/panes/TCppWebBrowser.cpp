@@ -3,6 +3,7 @@
 #include "platform/browser/commands/FindBar.h"
 #include "platform/browser/commands/KeptZoom.h"
 #include "platform/browser/commands/PagePrinting.h"
+#include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PopupOwner.h"
 #include "platform/browser/site/HistorySteps.h"
 #include "platform/browser/site/ProgramLoads.h"
@@ -42,7 +43,8 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
   printing_ = std::make_unique<PagePrinting>(view_.get(), services.site, services.stored);
   strip_ = std::make_unique<OffSiteStrip>(view_.get(), services.site, findBar_->Widget(),
                                           [this] { Navigate(home_); });
-  pack_start(strip_->Widget(), Gtk::PACK_EXPAND_WIDGET);
+  progress_ = std::make_unique<LoadProgress>(view_.get(), strip_->Widget(), services.stored);
+  pack_start(progress_->Widget(), Gtk::PACK_EXPAND_WIDGET);
 }
 
 TCppWebBrowser::~TCppWebBrowser() {

@@ -17,6 +17,7 @@ namespace platform {
 class FindBar;
 class FirstPageGate;
 class KeptZoom;
+class LoadProgress;
 class PagePrinting;
 class OffSiteStrip;
 class PopupOwner;
@@ -65,6 +66,7 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PagePrinting> printing_;
   std::unique_ptr<OffSiteStrip> strip_;
+  std::unique_ptr<LoadProgress> progress_;
   // The first address it was given: where its strip leads back to.
   std::string home_;
 };

@@ -104,6 +104,34 @@ Accessible Find(AtspiAccessible* node, const std::string& role, const std::strin
   return found;
 }
 
+// Every node below, in the tree's order, with that role and name.
+void FindAll(AtspiAccessible* node, const std::string& role, const std::string& name, int depth,
+             std::vector<Accessible>& into) {
+  if (RoleOf(node) == role && NameOf(node) == name) {
+    into.emplace_back(static_cast<AtspiAccessible*>(g_object_ref(node)));
+  }
+  if (depth < 20) {
+    ForEachChild(node,
+                 [&](AtspiAccessible* child) { FindAll(child, role, name, depth + 1, into); });
+  }
+}
+
+bool IsShowing(AtspiAccessible* node) {
+  const platform::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+  return states && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) != FALSE;
+}
+
+double ValueOf(AtspiAccessible* node) {
+  const platform::GObjectPtr<AtspiValue> value(atspi_accessible_get_value_iface(node));
+  if (!value) {
+    return -1;
+  }
+  GError* error = nullptr;
+  const double current = atspi_value_get_current_value(value.get(), &error);
+  Take(nullptr, error);
+  return current;
+}
+
 // The index of the node's action of that name; the first for no name.
 std::optional<gint> ActionIndex(AtspiAction* action, const std::string& name) {
   const gint count = atspi_action_get_n_actions(action, nullptr);
@@ -247,6 +275,21 @@ std::optional<std::pair<int, int>> ScreenReader::AlertButtonCentre(int pid,
                                    extents->y + extents->height / 2};
   g_free(extents);
   return centre;
+}
+
+std::optional<std::vector<ScreenReader::ProgressBar>> ScreenReader::ProgressBars(
+    int pid, const std::string& title, const std::string& name) const {
+  Accessible window(Window(pid, title, ""));
+  if (!window) {
+    return std::nullopt;
+  }
+  std::vector<Accessible> nodes;
+  FindAll(window.get(), "progress bar", name, 0, nodes);
+  std::vector<ProgressBar> bars;
+  for (const Accessible& node : nodes) {
+    bars.push_back({IsShowing(node.get()), ValueOf(node.get())});
+  }
+  return bars;
 }
 
 std::vector<std::string> ScreenReader::WindowTitles(int pid) const {

@@ -46,6 +46,15 @@ class ScreenReader {
   // Does the button's action of that name; returns whether it was done.
   bool PressButton(int pid, const std::string& title, const std::string& name,
                    const std::string& action) const;
+  // The progress bars of that name in the process's window with that
+  // title, in the window's order: whether each is on the screen, and how
+  // far it is filled (0 to 1). Nothing when the window is not on the bus.
+  struct ProgressBar {
+    bool showing = false;
+    double value = 0;
+  };
+  std::optional<std::vector<ProgressBar>> ProgressBars(int pid, const std::string& title,
+                                                       const std::string& name) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 

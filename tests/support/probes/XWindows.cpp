@@ -4,11 +4,14 @@
 #include "Wait.h"
 
 #include <X11/Xatom.h>
+#include <X11/Xcursor/Xcursor.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +171,35 @@ XWindows::Rect XWindows::Frame(Window window) const {
     rect = {rect.x - left, rect.y - top, rect.width + left + right, rect.height + top + bottom};
   }
   return rect;
+}
+
+bool XWindows::ShowsPointer(const std::string& shape) const {
+  using Shown = std::unique_ptr<XFixesCursorImage, decltype(&XFree)>;
+  using Frames = std::unique_ptr<XcursorImages, decltype(&XcursorImagesDestroy)>;
+  Display* display = display_.get();
+  const Shown shown(XFixesGetCursorImage(display), &XFree);
+  // The size the toolkit loads its shapes at, with no size set for it.
+  const Frames frames(XcursorLibraryLoadImages(shape.c_str(), XcursorGetTheme(display),
+                                               XcursorGetDefaultSize(display)),
+                      &XcursorImagesDestroy);
+  if (!shown || !frames) {
+    return false;
+  }
+  const auto same = [&](const XcursorImage& frame) {
+    if (frame.width != shown->width || frame.height != shown->height || frame.xhot != shown->xhot ||
+        frame.yhot != shown->yhot) {
+      return false;
+    }
+    for (std::size_t i = 0; i < std::size_t{frame.width} * frame.height; ++i) {
+      // XFixes hands each 32-bit pixel over in a long.
+      if (static_cast<XcursorPixel>(shown->pixels[i]) != frame.pixels[i]) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return std::any_of(frames->images, frames->images + frames->nimage,
+                     [&](const XcursorImage* frame) { return same(*frame); });
 }
 
 XWindows::Rect XWindows::Screen() const {

@@ -53,6 +53,11 @@ class XWindows {
   Pixels OnScreen(Rect area) const;
   // The size of the screen (the root window).
   Rect Screen() const;
+  // Whether the pointer the screen shows now is the cursor theme's shape of
+  // that name ("progress", "left_ptr"), or one of its frames for one that
+  // moves. The X server keeps no names of shapes: their pictures are
+  // compared.
+  bool ShowsPointer(const std::string& shape) const;
   std::optional<XWindow> ActiveWindow() const;
   // The window on top of the stack among the manager's clients.
   std::optional<XWindow> TopClient() const;
