@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the program for an origin of the benchmark's, with the floor and the
-# plain two-pane program beside it, and prints the origin's port.
+# Builds the program for an origin of the benchmark's, with the floor, the
+# plain two-pane program and the page-fault probe beside it, and prints the
+# origin's port.
 #   bench/build-bench.sh BUILD-FOLDER http://127.0.0.1|https://localhost
 # The origin is fixed when the program is built: an earlier build's port is
 # kept while nothing else listens on it, so a second run rebuilds nothing.
@@ -23,5 +24,5 @@ fi
 cmake -S . -B "$build" -DBUILD_TESTING=OFF -DZOLVAT_BUILD_BENCH=ON \
   -DZOLVAT_SITE_ORIGIN="$base:$port" >/dev/null
 cmake --build "$build" --parallel "$(nproc)" --target zolvat-x-change zolvat-bench-floor \
-  zolvat-bench-two-panes zolvat-bench-main-probe >&2
+  zolvat-bench-two-panes zolvat-bench-main-probe zolvat-bench-fault-probe >&2
 echo "$port"

@@ -37,6 +37,9 @@ BEACON_PATH = "/bench/loaded"
 # The main page asks for this once it has painted, saying when on the wall
 # clock (the request itself comes a round trip later over a slow link).
 PAINTED_PATH = "/bench/painted"
+# The live page tells how many animation frames it has drawn so far, and
+# when on the wall clock (see pages/live/board.html).
+FRAMES_PATH = "/bench/frames"
 
 # Targets of the program: ratios to the floor, except where said.
 LOAD_WARM_TARGET = 1.0
@@ -63,6 +66,8 @@ class Site:
         self.root = Path(root)
         self.lock = threading.Lock()
         self.first = {}
+        # Each page's frame counts as they came: (time.monotonic(), count).
+        self.frames = {}
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -89,6 +94,20 @@ class Site:
     def reset(self):
         with self.lock:
             self.first.clear()
+            self.frames.clear()
+
+    def frame_rate(self, page, start, end):
+        """The page's frames per second between the two times, from the
+        first and the last count it sent between them."""
+        with self.lock:
+            counts = [(at, count) for at, count in self.frames.get(page, ())
+                      if start <= at <= end]
+        if len(counts) < 2 or counts[-1][0] <= counts[0][0]:
+            # A page sends its count from a frame, at most once a second:
+            # with one count or none it drew about as many frames or none.
+            return len(counts) / (end - start)
+        (first, first_count), (last, last_count) = counts[0], counts[-1]
+        return (last_count - first_count) / (last - first)
 
     def seen(self, key):
         with self.lock:
@@ -103,13 +122,13 @@ class Site:
             key = "loaded " + query.get("page", [""])[0]
         elif url.path == PAINTED_PATH:
             key = "painted " + query.get("page", [""])[0]
-            try:
-                now = float(query.get("at", [""])[0]) / 1000 - (time.time() - time.monotonic())
-            except ValueError:
-                now = float("nan")
-        with self.lock:
-            self.first.setdefault(key, now)
-        if url.path in (BEACON_PATH, PAINTED_PATH):
+            now = self.monotonic_of_wall_clock(query)
+        if url.path == FRAMES_PATH:
+            self.note_frames(query, self.monotonic_of_wall_clock(query))
+        else:
+            with self.lock:
+                self.first.setdefault(key, now)
+        if url.path in (BEACON_PATH, PAINTED_PATH, FRAMES_PATH):
             self.reply(handler, 204, b"", "text/plain")
             return
         path = url.path + ("index.html" if url.path.endswith("/") else "")
@@ -119,6 +138,23 @@ class Site:
             return
         kind = "text/html; charset=utf-8" if file.suffix in (".html", ".htm") else "text/plain"
         self.reply(handler, 200, file.read_bytes(), kind)
+
+    @staticmethod
+    def monotonic_of_wall_clock(query):
+        """A page's "at" (ms of the wall clock) on this process's monotonic
+        clock: over a slow link the request comes later than the event."""
+        try:
+            return float(query.get("at", [""])[0]) / 1000 - (time.time() - time.monotonic())
+        except ValueError:
+            return float("nan")
+
+    def note_frames(self, query, at):
+        try:
+            count = int(query.get("count", [""])[0])
+        except ValueError:
+            return  # Not a count: nothing to note.
+        with self.lock:
+            self.frames.setdefault(query.get("page", [""])[0], []).append((at, count))
 
     @staticmethod
     def reply(handler, status, body, kind):

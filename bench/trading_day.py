@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""What a trading day costs: the program beside the floor on a live page.
+"""What a trading day costs: the program beside what a user would run
+instead (an app-mode Chromium) and the engine's floor.
 
-Three measures, each against the floor (one view of the same page, engine
-defaults, sandbox on) in the same sitting:
+Three measures, in one sitting each:
 
-  live     CPU per 10 s of the live page (pages/live/board.html) in both
-           panes, shown and then with the window in the tray, by thread;
+  live     the live page (pages/live/board.html) in both panes: CPU per 10 s
+           shown, covered and minimized, by process and thread, frames a
+           second per pane and page faults (see live_page);
   soak     the same page for an hour (--minutes for a shorter run), the
            tree's PSS every minute, by process, and its growth per hour;
   network  start-up with the pages served over TLS through a local proxy
@@ -17,211 +18,22 @@ host: see run-trading-day.sh.
 
 import argparse
 import contextlib
-import ctypes
 import os
-import shutil
 import statistics
-import subprocess
 import sys
 import tempfile
 import time
-from dataclasses import dataclass, field
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+import live_page  # noqa: E402
 import measure  # noqa: E402  (the start-up benchmark's site, display and /proc readers)
 import slow_tls  # noqa: E402
+import subjects  # noqa: E402
 
-LIVE_PAGE = "live/board.html"
-PER_10_S = 10.0
-
-# Targets, as ratios in one sitting.
-LIVE_SHOWN_TARGET = 0.6  # the program's CPU per page against the floor's
-TRAY_TARGET = 0.01  # the program in the tray against the program shown
+# Targets, as ratios in one sitting (the live page's are in live_page).
 SOAK_TARGET = 0.05  # growth per hour against the tree's PSS
-NETWORK_TARGET = 0.9  # both panes loaded against the floor's one page
-
-
-def live_pages(folder):
-    """A copy of the site in which both panes' addresses serve the live
-    page: the program opens /obm/ and /obm/1.htm whatever it is built for."""
-    board = Path(__file__).resolve().parent / "pages" / LIVE_PAGE
-    obm = Path(folder, "obm")
-    obm.mkdir(parents=True)
-    for name in ("index.html", "1.htm"):
-        shutil.copyfile(board, obm / name)
-    return folder
-
-
-class Windows:
-    """The subject's top-level windows, and minimizing them as the user
-    does: a WM_CHANGE_STATE request to the window manager (XIconifyWindow),
-    which the program answers by going into the tray."""
-
-    def __init__(self, display):
-        self.display = display
-        x = display.x
-        x.XIconifyWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
-        x.XDefaultScreen.argtypes = [ctypes.c_void_p]
-        x.XFlush.argtypes = [ctypes.c_void_p]
-
-    def of(self, pid):
-        d = self.display
-        return [w for w in d.longs(d.root, d.client_list, d.XA_WINDOW)
-                if d.longs(w, d.wm_pid, d.XA_CARDINAL) == [pid]]
-
-    def minimize(self, pid, timeout):
-        x, d = self.display.x, self.display.display
-        for window in self.of(pid):
-            x.XIconifyWindow(d, window, x.XDefaultScreen(d))
-        x.XFlush(d)
-        deadline = time.monotonic() + timeout
-        while self.display.has_window(pid):
-            if time.monotonic() > deadline:
-                raise RuntimeError(f"the window of {pid} stayed on the screen")
-            time.sleep(0.05)
-
-
-def tree_cpu(process, seconds):
-    """CPU of the whole tree over the next seconds, by "process/thread",
-    scaled to ms per 10 s."""
-    before = measure.thread_cpu_ns(measure.process_tree(process.pid))
-    time.sleep(seconds)
-    after = measure.thread_cpu_ns(measure.process_tree(process.pid))
-    threads = {}
-    for tid, (ns, name) in after.items():
-        used = (ns - before.get(tid, (0, name))[0]) * PER_10_S / seconds / 1e6
-        threads[name] = threads.get(name, 0.0) + used
-    return threads
-
-
-@dataclass
-class LiveRun:
-    kind: str
-    shown: dict = field(default_factory=dict)
-    tray: dict = field(default_factory=dict)
-    # The first reading in the tray, before a throttle that grows with the
-    # time hidden has grown.
-    tray_early: dict = field(default_factory=dict)
-
-    @property
-    def shown_ms(self):
-        return sum(self.shown.values())
-
-    @property
-    def tray_ms(self):
-        return sum(self.tray.values())
-
-    @property
-    def tray_early_ms(self):
-        return sum(self.tray_early.values())
-
-
-@contextlib.contextmanager
-def started(bench, subject, tag, wrapper=()):
-    """The subject started with a fresh home, its window mapped and its pages
-    loaded; stopped again at the end."""
-    home = tempfile.mkdtemp(prefix=f"zolvat-trading-{subject.kind}-")
-    log = open(bench.logs / f"{subject.kind}-{tag}.log", "wb")
-    bench.site.reset()
-    environment = bench.fresh_environment(home)
-    start = time.monotonic()
-    process = subprocess.Popen(list(wrapper) + subject.argv, env=environment,
-                               stdin=subprocess.DEVNULL, stdout=log, stderr=log)
-    result = measure.Run(subject.kind)
-    result.start = start
-    try:
-        bench.watch_start(process, subject, start, result)
-        yield process, result
-        with bench.site.lock:
-            result.events = {key: (at - start) * 1000 for key, at in bench.site.first.items()}
-    finally:
-        bench.stop(process)
-        log.close()
-        shutil.rmtree(home, ignore_errors=True)
-
-
-def subjects_of(args, origin):
-    home, lower = origin + measure.HOME_PATH, origin + measure.LOWER_PATH
-    both = (measure.HOME_PATH, measure.LOWER_PATH)
-    found = [measure.Subject("floor", [args.floor, home], (measure.HOME_PATH,)),
-             measure.Subject("program", [args.program], both)]
-    if args.before:
-        found.append(measure.Subject("before", [args.before], both))
-    if args.two_panes:
-        found.append(measure.Subject("two-pane", [args.two_panes, home, lower], both))
-    return found
-
-
-def mean_threads(dicts):
-    total = {}
-    for threads in dicts:
-        for name, ms in threads.items():
-            total[name] = total.get(name, 0.0) + ms / len(dicts)
-    return total
-
-
-def top(threads, shown=6):
-    return ", ".join(f"{name} {ms:.0f}" for name, ms in
-                     sorted(threads.items(), key=lambda item: -item[1])[:shown])
-
-
-def run_live(args, bench, subjects, windows):
-    runs = []
-    for number in range(1, args.rounds + 1):
-        for subject in subjects:
-            with started(bench, subject, f"live-{number}") as (process, _):
-                time.sleep(args.settle)
-                run = LiveRun(subject.kind, shown=tree_cpu(process, args.window))
-                windows.minimize(process.pid, args.timeout)
-                hidden = time.monotonic()
-                time.sleep(args.settle)
-                run.tray_early = tree_cpu(process, args.window)
-                time.sleep(max(0.0, hidden + args.tray_later - time.monotonic()))
-                run.tray = tree_cpu(process, args.window)
-            runs.append(run)
-            print(f"live {number} {run.kind}: shown {run.shown_ms:.0f} ms, in the tray "
-                  f"{run.tray_early_ms:.1f} ms, later {run.tray_ms:.1f} ms per 10 s",
-                  file=sys.stderr, flush=True)
-    print_live(runs, {s.kind: len(s.pages) for s in subjects}, args)
-
-
-def print_live(runs, pages, args):
-    print()
-    print("live page: CPU of the tree, ms per 10 s, median (range) of "
-          f"{len(runs) // len(pages)} runs each; minimized: program in the tray, "
-          f"the others iconified; read {args.settle:g} s after minimizing (early) and "
-          f"{args.tray_later:g} s after")
-    by_kind = {kind: [r for r in runs if r.kind == kind] for kind in pages}
-    floor_shown = statistics.median(r.shown_ms for r in by_kind["floor"])
-    print(f"{'':<10}{'shown':>22}{'per page':>10}{'x floor':>9}"
-          f"{'minimized, early':>22}{'minimized':>20}{'x shown':>9}")
-    medians = {}
-    for kind, kind_runs in by_kind.items():
-        shown = [r.shown_ms for r in kind_runs]
-        tray = [r.tray_ms for r in kind_runs]
-        early = [r.tray_early_ms for r in kind_runs]
-        per_page = statistics.median(shown) / pages[kind]
-        medians[kind] = (per_page, statistics.median(tray) / statistics.median(shown))
-        print(f"{kind:<10}{statistics.median(shown):>8.0f} ({min(shown):.0f}-{max(shown):.0f})"
-              f"{per_page:>10.0f}{per_page / floor_shown:>9.2f}"
-              f"{statistics.median(early):>10.1f} ({min(early):.1f}-{max(early):.1f})"
-              f"{statistics.median(tray):>8.1f} ({min(tray):.1f}-{max(tray):.1f})"
-              f"{medians[kind][1]:>9.3f}")
-    print()
-    print("by thread, mean ms per 10 s:")
-    for kind, kind_runs in by_kind.items():
-        print(f"  {kind} shown: {top(mean_threads([r.shown for r in kind_runs]))}")
-        print(f"  {kind} minimized, early: "
-              f"{top(mean_threads([r.tray_early for r in kind_runs]))}")
-        print(f"  {kind} minimized: {top(mean_threads([r.tray for r in kind_runs]))}")
-    shown_ratio = medians["program"][0] / floor_shown
-    tray_ratio = medians["program"][1]
-    print()
-    print(f"target: live page shown, per page {shown_ratio:.2f} x floor "
-          f"(<= {LIVE_SHOWN_TARGET} x): {measure.verdict(shown_ratio <= LIVE_SHOWN_TARGET)}")
-    print(f"target: in the tray {tray_ratio * 100:.2f} % of shown "
-          f"(<= {TRAY_TARGET * 100:.0f} %): {measure.verdict(tray_ratio <= TRAY_TARGET)}")
+NETWORK_TARGET = 0.8  # both panes loaded against Chromium's one page
 
 
 def smaps_rollup_kib(pid, key):
@@ -269,17 +81,18 @@ def slope_per_hour(points):
     return sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / spread * 60 if spread else 0.0
 
 
-def run_soak(args, bench, subjects):
-    """Both subjects run at once on the live page, so that they share the
+def run_soak(args, bench):
+    """The subjects run at once on the live page, so that they share the
     sitting; the tree's PSS of each is read every --interval seconds."""
-    subjects = [s for s in subjects if s.kind in ("floor", "program", "before")]
+    found = subjects.of(args, f"http://127.0.0.1:{args.port}", ("floor", "program", "before"))
     baseline = min(10.0, args.minutes / 2)
-    samples = {s.kind: [] for s in subjects}
+    samples = {s.kind: [] for s in found}
     with contextlib.ExitStack() as stack:
         processes = {}
-        for subject in subjects:
+        for subject in found:
             # The site's log is shared: each start is awaited before the next.
-            processes[subject.kind], _ = stack.enter_context(started(bench, subject, "soak"))
+            processes[subject.kind], _ = stack.enter_context(
+                subjects.started(bench, subject, "soak"))
         begin = time.monotonic()
         minute = 0.0
         while minute <= args.minutes + 1e-6:
@@ -337,14 +150,15 @@ def run_network(args, display):
     pages = Path(__file__).resolve().parent / "pages"
     with tempfile.TemporaryDirectory(prefix="zolvat-trading-ca-") as folder:
         authority = slow_tls.TestAuthority(folder, "localhost")
-        subjects = subjects_of(args, f"https://localhost:{args.proxy_port}")
-        subjects = [s for s in subjects if s.kind != "before"]
-        for subject in subjects:
+        found = subjects.of(args, f"https://localhost:{args.proxy_port}",
+                            ("chromium", "floor", "program", "two-pane"),
+                            [f"--ignore-certificate-errors-spki-list={authority.spki_hash()}"])
+        for subject in found:
             if subject.kind == "program":
                 subject.argv = [args.tls_program]
         if args.tls_before:
-            subjects.insert(2, measure.Subject("before", [args.tls_before],
-                                               (measure.HOME_PATH, measure.LOWER_PATH)))
+            found.insert(3, subjects.Subject("before", [args.tls_before],
+                                             (measure.HOME_PATH, measure.LOWER_PATH)))
         wrapper = slow_tls.trusting_wrapper(authority.bundle)
         results = {}
         with contextlib.ExitStack() as stack:
@@ -358,7 +172,7 @@ def run_network(args, display):
                     network = f"{delay} ms {protocol}"
                     with slow_tls.DelayProxy(args.proxy_port, port, delay / 1000) as proxy:
                         for number in range(args.warmup + args.runs):
-                            for subject in subjects:
+                            for subject in found:
                                 try:
                                     run = network_run(bench, subject, proxy, front,
                                                       f"net{delay}-{protocol}-{number}",
@@ -376,7 +190,7 @@ def run_network(args, display):
                                       f"{run.connections} connections over {run.spoken}",
                                       file=sys.stderr, flush=True)
         networks = [f"{d} ms {p}" for p in args.protocols for d in args.delays]
-        print_network(results, networks, [s.kind for s in subjects])
+        print_network(results, networks, [s.kind for s in found])
 
 
 @contextlib.contextmanager
@@ -397,7 +211,7 @@ def network_run(bench, subject, proxy, front, tag, wrapper):
     the connections spoke (as the HTTP/2 front logged it)."""
     proxy.accepted.clear()
     logged = len(front.requests()) if front else 0
-    with started(bench, subject, tag, wrapper) as (_, run):
+    with subjects.started(bench, subject, tag, wrapper) as (_, run):
         run.painted_ms = painted_ms(bench.site, run, bench.args.timeout)
     connections = sorted((at - run.start) * 1000 for at in proxy.accepted)
     run.connections = len(connections)
@@ -427,10 +241,10 @@ def print_network(results, networks, kinds):
     print()
     print("start-up over TLS through the proxy: ms from exec, median (range); a round trip "
           "is twice the delay; painted: the main page's first contentful paint")
-    print(f"{'delay, protocol':<16}{'kind':<10}{'requested':>20}{'loaded':>20}{'x floor':>9}"
-          f"{'painted':>20}{'x floor':>9}{'mapped':>20}{'x floor':>9}")
+    print(f"{'delay, protocol':<16}{'kind':<10}{'requested':>20}{'loaded':>20}{'x chromium':>11}"
+          f"{'x floor':>9}{'painted':>20}{'x chromium':>11}{'mapped':>20}{'x chromium':>11}")
     for network in networks:
-        floor = results[(network, "floor")]
+        anchor, floor = results[(network, "chromium")], results[(network, "floor")]
         for kind in kinds:
             runs = results[(network, kind)]
             cells = ""
@@ -439,6 +253,8 @@ def print_network(results, networks, kinds):
                 cell = f"{statistics.median(found):.0f} ({min(found):.0f}-{max(found):.0f})"
                 cells += f"{cell:>20}"
                 if name != "requested_ms":
+                    cells += f"{measure.ratio(runs, anchor, name):>11.2f}"
+                if name == "loaded_ms":
                     cells += f"{measure.ratio(runs, floor, name):>9.2f}"
             connections = statistics.median(r.connections for r in runs)
             print(f"{network:<16}{kind:<10}{cells}  {connections:g} connections")
@@ -449,8 +265,8 @@ def print_network(results, networks, kinds):
             print(f"{'':<16}{kind:<10}in order, median ms from exec: " + ", ".join(
                 f"{key} {statistics.median(r.events[key] for r in runs if key in r.events):.0f}"
                 for key in keys))
-        load = measure.ratio(results[(network, "program")], floor, "loaded_ms")
-        print(f"target at {network}, each way: both panes loaded {load:.2f} x floor "
+        load = measure.ratio(results[(network, "program")], anchor, "loaded_ms")
+        print(f"target at {network}, each way: both panes loaded {load:.2f} x Chromium's page "
               f"(<= {NETWORK_TARGET}): {measure.verdict(load <= NETWORK_TARGET)}")
 
 
@@ -469,6 +285,7 @@ def parse_arguments():
     parser.add_argument("--settle", type=float, default=5.0,
                         help="live: seconds before each reading")
     parser.add_argument("--window", type=float, default=10.0, help="live: seconds counted")
+    parser.add_argument("--fault-probe", help="live: the built page-fault probe")
     parser.add_argument("--tray-later", type=float, default=60.0,
                         help="live: seconds from minimizing to the reading that counts")
     parser.add_argument("--minutes", type=float,
@@ -491,6 +308,8 @@ def parse_arguments():
     args = parser.parse_args()
     if args.what == "network" and not (args.tls_program and args.proxy_port):
         parser.error("network needs --tls-program and --proxy-port")
+    if args.what == "live" and not args.fault_probe:
+        parser.error("live needs --fault-probe")
     if not set(args.protocols) <= {"http1.1", "h2"}:
         parser.error("--protocols takes http1.1 and h2")
     return args
@@ -506,13 +325,13 @@ def main():
             run_network(args, display)
     else:
         with tempfile.TemporaryDirectory(prefix="zolvat-trading-pages-") as folder, \
-                measure.Site(args.port, live_pages(folder)) as site, measure.TrayHost(display):
+                measure.Site(args.port, subjects.live_pages(folder)) as site, \
+                measure.TrayHost(display):
             bench = measure.Bench(args, site, display)
-            subjects = subjects_of(args, f"http://127.0.0.1:{args.port}")
             if args.what == "live":
-                run_live(args, bench, subjects, Windows(display))
+                live_page.run_live(args, bench, display)
             else:
-                run_soak(args, bench, subjects)
+                run_soak(args, bench)
     print(f"load average at the end: {os.getloadavg()[0]:.1f}", flush=True)
 
 

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, from Debian 12's archive, what building and running (build),
-# building the Debian package (package) or building and testing (test) the
-# program needs. Installing needs root, once; run as another user it checks
+# building the Debian package (package), building and testing (test) the
+# program or measuring it beside a browser (bench) needs. Installing needs root, once; run as another user it checks
 # that everything is there and says what is missing. Safe to run again.
 # Recommended packages are not installed: what we rely on is named.
 set -euo pipefail
@@ -48,11 +48,17 @@ test_packages=(
   clang-format clang-tidy git
 )
 
+# What the trading day's benchmark measures the program against: the page in
+# an app-mode browser window.
+bench_packages=(chromium)
+
 case "${1:-}" in
   build) packages=("${build_packages[@]}") ;;
   package) packages=("${build_packages[@]}" "${package_packages[@]}") ;;
   test) packages=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}") ;;
-  *) echo "usage: $0 build|package|test" >&2; exit 2 ;;
+  bench) packages=("${build_packages[@]}" "${package_packages[@]}" "${test_packages[@]}"
+    "${bench_packages[@]}") ;;
+  *) echo "usage: $0 build|package|test|bench" >&2; exit 2 ;;
 esac
 
 missing=()
