@@ -34,6 +34,7 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   session.Notifications().signal_clicked().connect(
       sigc::mem_fun(*this, &TForm1::NotificationClick));
   TakeOtherWindowsAlong(session.SessionDownloads());
+  PaintOnlyWhenSeen();
 }
 
 void TForm1::SizePopups() {
@@ -60,6 +61,14 @@ void TForm1::TakeOtherWindowsAlong(platform::Downloads& downloads) {
     downloads.BringBack();
     for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
       pane->BringBackPopups();
+    }
+  });
+}
+
+void TForm1::PaintOnlyWhenSeen() {
+  visibility_ = std::make_unique<platform::WindowVisibility>(*this, [this](bool seen) {
+    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+      pane->SetSeen(seen);
     }
   });
 }

@@ -5,6 +5,7 @@
 #include "platform/form/TForm.h"
 #include "platform/form/TImage.h"
 #include "platform/form/TLabel.h"
+#include "platform/form/WindowVisibility.h"
 #include "platform/tray/TTrayIcon.h"
 
 #include <memory>
@@ -71,6 +72,7 @@ class TForm1 : public platform::TForm {
   void ApplyStyle();
   void SizePopups();
   void TakeOtherWindowsAlong(platform::Downloads& downloads);
+  void PaintOnlyWhenSeen();
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
@@ -79,6 +81,7 @@ class TForm1 : public platform::TForm {
   static void (TForm1::*PictureHandler(platform::PageCommand command))();
 
   platform::Downloads& downloads_;
+  std::unique_ptr<platform::WindowVisibility> visibility_;
 };
 
 extern TForm1* Form1;

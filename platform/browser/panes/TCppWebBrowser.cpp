@@ -86,6 +86,28 @@ void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
 
 void TCppWebBrowser::BringBackPopups() { popups_->BringBack(); }
 
+void TCppWebBrowser::SetSeen(bool seen) {
+  GtkWidget* view = GTK_WIDGET(view_.get());
+  if (!seen) {
+    focusedWhenUnseen_ = gtk_widget_is_focus(view) != FALSE;
+  }
+  // The engine counts a view's page as shown while the view is mapped in a
+  // window that is not minimized; it does not look at what covers the
+  // window. Unmapped, its place in the layout kept, the view's page is
+  // hidden as in the tray: no painting, no animation frames, timers slowed.
+  // The toolkit takes the window's focus away from a widget unmapped so;
+  // the user left it there, so it comes back with the view, unless the
+  // focus has gone elsewhere since.
+  gtk_widget_set_child_visible(view, seen ? TRUE : FALSE);
+  if (seen && focusedWhenUnseen_) {
+    focusedWhenUnseen_ = false;
+    GtkWidget* window = gtk_widget_get_toplevel(view);
+    if (GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) == nullptr) {
+      gtk_widget_grab_focus(view);
+    }
+  }
+}
+
 void TCppWebBrowser::GoBack() { history_steps::Back(view_.get()); }
 
 void TCppWebBrowser::GoForward() { history_steps::Forward(view_.get()); }

@@ -50,6 +50,9 @@ class TCppWebBrowser : public Gtk::Box {
   // its pages go and come with it.
   void TuckAwayPopups();
   void BringBackPopups();
+  // Whether any of the window shows: a window that others cover all of
+  // stops painting its page and slows its timers, as in the tray.
+  void SetSeen(bool seen);
 
   WebKitWebView* View() const { return view_.get(); }
 
@@ -69,6 +72,8 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<LoadProgress> progress_;
   // The first address it was given: where its strip leads back to.
   std::string home_;
+  // The view had the window's focus when the window stopped showing.
+  bool focusedWhenUnseen_ = false;
 };
 
 }  // namespace platform
