@@ -41,47 +41,80 @@ layers=(
 # Unit1.h), which nothing in platform/ may do.
 window_headers='"(Unit1|ProgramInfo)\.h"'
 
-failures=0
-report() {
-  echo "$1: includes $2, which $3 may not use" >&2
-  failures=$((failures + 1))
-}
-
-check_folder() {
-  local folder=$1 allowed=$2 file line target
-  while IFS= read -r file; do
-    while IFS= read -r line; do
-      target=$(sed -E 's/^#include "([^"]+)".*/\1/' <<<"$line")
-      if [[ $target == platform/* ]]; then
-        local target_folder=${target%/*} ok=false
-        for permitted in "$folder" $allowed; do
-          [[ $target_folder == "$permitted" ]] && ok=true
-        done
-        $ok || report "$file" "$target" "$folder"
-      elif [[ $line =~ $window_headers ]]; then
-        report "$file" "$target" "$folder"
-      fi
-    done < <(grep -E '^#include "' "$file" || true)
-  done < <(find "$folder" -maxdepth 1 -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
-}
-
-known_folders=()
-for entry in "${layers[@]}"; do
-  folder=${entry%%:*}
-  known_folders+=("$folder")
-  check_folder "$folder" "${entry#*:}"
-done
-
-# A new folder must take its place above before its files are checked.
-while IFS= read -r folder; do
-  if ! printf '%s\n' "${known_folders[@]}" | grep -qx "$folder"; then
-    echo "$folder: a folder of sources with no place in the layers of $0" >&2
-    failures=$((failures + 1))
-  fi
-done < <(find platform -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%h\n' | sort -u)
-
-if ((failures)); then
-  echo "The layer check found ${failures} include(s) against the layers above." >&2
-  exit 1
-fi
-echo "Layers: every include points down."
+# One awk over every source file: for each folder of the layers, in the
+# order above, its files' includes; then the folders of sources that have
+# no place in the layers. Its messages are the check's report.
+files=$(find platform -type f \( -name '*.h' -o -name '*.cpp' \) | sort)
+folders=$(find platform -type f \( -name '*.h' -o -name '*.cpp' \) -printf '%h\n' | sort -u)
+layer_list=$(
+  IFS=';'
+  echo "${layers[*]}"
+)
+awk -v layer_list="$layer_list" -v folders="$folders" -v window_headers="$window_headers" \
+  -v script="$0" '
+  function report(file, target, folder) {
+    print file ": includes " target ", which " folder " may not use" > "/dev/stderr"
+    failures++
+  }
+  function folder_of(path) {
+    sub(/\/[^\/]*$/, "", path)
+    return path
+  }
+  function check_file(file, folder, line, target, target_folder) {
+    while ((getline line < file) > 0) {
+      if (line !~ /^#include "/) {
+        continue
+      }
+      target = line
+      if (match(line, /^#include "[^"]+"/)) {
+        target = substr(line, 11, RLENGTH - 11)
+      }
+      if (target ~ /^platform\//) {
+        target_folder = folder_of(target)
+        if (!((folder, target_folder) in permitted)) {
+          report(file, target, folder)
+        }
+      } else if (line ~ window_headers) {
+        report(file, target, folder)
+      }
+    }
+    close(file)
+  }
+  BEGIN {
+    count = split(layer_list, entries, ";")
+    for (i = 1; i <= count; i++) {
+      colon = index(entries[i], ":")
+      folder = substr(entries[i], 1, colon - 1)
+      order[i] = folder
+      known[folder] = 1
+      permitted[folder, folder] = 1
+      allowed_count = split(substr(entries[i], colon + 1), allowed)
+      for (j = 1; j <= allowed_count; j++) {
+        permitted[folder, allowed[j]] = 1
+      }
+    }
+  }
+  { files_of[folder_of($0)] = files_of[folder_of($0)] "\n" $0 }
+  END {
+    for (i = 1; i <= count; i++) {
+      listed = split(files_of[order[i]], in_folder, "\n")
+      for (j = 2; j <= listed; j++) {
+        check_file(in_folder[j], order[i])
+      }
+    }
+    # A new folder must take its place above before its files are checked.
+    listed = split(folders, all_folders, "\n")
+    for (i = 1; i <= listed; i++) {
+      if (all_folders[i] != "" && !(all_folders[i] in known)) {
+        print all_folders[i] ": a folder of sources with no place in the layers of " script \
+          > "/dev/stderr"
+        failures++
+      }
+    }
+    if (failures) {
+      print "The layer check found " failures " include(s) against the layers above." \
+        > "/dev/stderr"
+      exit 1
+    }
+    print "Layers: every include points down."
+  }' <<<"$files"
