@@ -12,14 +12,15 @@
 # them are removed too.
 #
 # ZOLVAT_TEST_SCREEN gives the screen's size, 1280x1024 unless it says
-# otherwise; a test of another size runs the test program inside this
-# script again, on a display of its own.
+# otherwise (the tests of the window on other screens set it). CTest runs
+# each test through scripts/run-test.sh, which starts this script inside a
+# network of the test's own.
 set -euo pipefail
 screen=${ZOLVAT_TEST_SCREEN:-1280x1024}
 
-# Always right in /tmp, also where a test runs this script again for a
-# display of its own: a folder inside ours would make the sockets' paths in
-# it longer than a socket's name may be.
+# Always right in /tmp, also where this script runs inside another's: a
+# folder inside ours would make the sockets' paths in it longer than a
+# socket's name may be.
 workdir=$(mktemp -d /tmp/zolvat-display-XXXXXX)
 echo $$ >"$workdir/owner"
 mkdir "$workdir/tmp"
@@ -69,6 +70,13 @@ remove_stale_x_locks() {
 }
 trap cleanup EXIT
 export TMPDIR="$workdir/tmp"
+# A runtime folder of its own, as a desktop session has: the accessibility
+# bus puts its socket there, named by the display's number alone
+# (at-spi/bus_0), and without one in the home shared by all displays,
+# where two displays of the same number in their own network namespaces
+# would take each other's.
+mkdir -m 700 "$workdir/runtime"
+export XDG_RUNTIME_DIR="$workdir/runtime"
 
 # Xvfb picks a free display itself and writes its number to the pipe.
 exec {displayfd}<> <(:)

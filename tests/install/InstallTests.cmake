@@ -23,6 +23,7 @@ set_tests_properties(package_contents PROPERTIES TIMEOUT 60 FIXTURES_REQUIRED zo
 
 zolvat_add_test(package_installed install/InstalledPackageTest.cpp PROGRAM TIMEOUT 300)
 target_compile_definitions(package_installed PRIVATE ZOLVAT_PACKAGE_FILE="${package_file}")
-# Without root the cases skip themselves; CTest reports them as skipped.
+# It installs the package on this machine, for every user: a test that needs
+# the machine without it takes the same lock.
 set_tests_properties(package_installed PROPERTIES FIXTURES_REQUIRED zolvat_package
-  SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+  RESOURCE_LOCK zolvat_system_packages)
