@@ -136,15 +136,26 @@ class SlowTlsTest(unittest.TestCase):
             self.assertEqual([(p, path) for p, _, path in front.requests()],
                              [("http/1.1", "/obm/")])
 
-    @unittest.skipUnless(os.geteuid() == 0 and shutil.which("unshare"),
-                         "the wrapper's mount namespace needs root")
     def test_only_a_wrapped_process_sees_the_authority(self):
+        refused = private_mounts_refused()
+        if refused:
+            self.skipTest(refused)
         wrapped = subprocess.run(slow_tls.trusting_wrapper(self.authority.bundle)
                                  + ["cat", slow_tls.SYSTEM_BUNDLE],
                                  capture_output=True, check=True).stdout
         authority = self.authority.certificate.read_bytes()
         self.assertTrue(wrapped.endswith(authority))
         self.assertNotIn(authority, Path(slow_tls.SYSTEM_BUNDLE).read_bytes())
+
+
+def private_mounts_refused():
+    """Why the wrapper's mount namespace cannot be made here, or None: it
+    needs root, and a root that is a mount point (not a plain chroot's)."""
+    if os.geteuid() != 0 or not shutil.which("unshare"):
+        return "the wrapper's mount namespace needs root"
+    tried = subprocess.run(["unshare", "--mount", "--propagation", "private", "true"],
+                           capture_output=True, text=True, check=False)
+    return None if tried.returncode == 0 else tried.stderr.strip()
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 // test display's manager, and on weston and mutter through XWayland; weston's
 // maximize button ignores the window's size hints.
 #include "EnvironmentOverride.h"
+#include "KernelFeatures.h"
 #include "ManagerRequests.h"
 #include "MutterDesktop.h"
 #include "ProgramProcess.h"
@@ -31,6 +32,8 @@ enum class Desktop { Openbox, Weston, Mutter };
 
 class MaximizeTest : public ::testing::TestWithParam<Desktop> {
  protected:
+  MaximizeTest() { SkipWithoutWebSandbox(); }
+
   void SetUp() override {
     site_.ServeFolder(ZOLVAT_TEST_DATA_DIR "/site");
     if (GetParam() == Desktop::Openbox) {

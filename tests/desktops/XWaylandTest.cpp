@@ -4,6 +4,7 @@
 // the test display's own openbox. The test looks at XWayland's windows on a
 // connection of its own, as on any X display.
 #include "EnvironmentOverride.h"
+#include "KernelFeatures.h"
 #include "ManagerRequests.h"
 #include "MutterDesktop.h"
 #include "PanePixels.h"
@@ -91,13 +92,13 @@ class XWaylandTest : public ::testing::WithParamInterface<Compositor>, public De
 // pane is no XWayland matter.
 class PaneTest : public ::testing::WithParamInterface<Compositor>, public DesktopFixture {
  protected:
-  PaneTest() : DesktopFixture(GetParam()) {}
+  PaneTest() : DesktopFixture(GetParam()) { SkipWithoutWebSandbox(); }
 };
 
 // GDK_BACKEND as users set it on Wayland desktops; "" leaves it unset.
 class GdkBackendTest : public ::testing::WithParamInterface<const char*>, public DesktopFixture {
  protected:
-  GdkBackendTest() : DesktopFixture(Compositor::Weston) {}
+  GdkBackendTest() : DesktopFixture(Compositor::Weston) { SkipWithoutWebSandbox(); }
 };
 
 TEST_P(GdkBackendTest, TheWindowComesUpThroughXWaylandWithItsTrayIcon) {

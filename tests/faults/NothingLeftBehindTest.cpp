@@ -7,6 +7,7 @@
 // that whatever outlives it is seen.
 #include "ProgramFixture.h"
 
+#include "KernelFeatures.h"
 #include "Processes.h"
 #include "Wait.h"
 #include "platform/glib/GLibPtr.h"
@@ -82,6 +83,9 @@ struct LeftBehindCase {
 
 class NothingLeftBehindTest : public ::testing::TestWithParam<LeftBehindCase> {
  protected:
+  // Each case runs the program.
+  NothingLeftBehindTest() { SkipWithoutWebSandbox(); }
+
   void SetUp() override {
     // Orphans become our children instead of init's, so that we see them.
     ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);

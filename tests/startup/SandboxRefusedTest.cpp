@@ -42,6 +42,9 @@ void PrintTo(const RefusalCase& refusal, std::ostream* out) { *out << refusal.na
 class SandboxRefusedTest : public ProgramFixture,
                            public ::testing::WithParamInterface<RefusalCase> {
  protected:
+  // Each case makes the refusal it plays itself.
+  SandboxRefusedTest() : ProgramFixture(Tray::XEmbed, Engine::NotReached) {}
+
   void SetUp() override {
     if (geteuid() != 0) {
       GTEST_SKIP() << "mount namespaces and chroot need root";
@@ -103,6 +106,9 @@ TEST_P(SandboxRefusedTest, TheProgramStartsWhereTheSandboxCanAndElseSaysWhyItCan
   if (const auto refused = UserNamespacesRefused();
       refusal.makesUserNamespace && refused.has_value()) {
     GTEST_SKIP() << "The case is played in a user namespace, and " << *refused;
+  }
+  if (const auto refused = PrivateMountsRefused(); refusal.chroot && refused.has_value()) {
+    GTEST_SKIP() << "The case is played in a chroot of its own, and " << *refused;
   }
   if (refusal.outcome == Outcome::ErrorBox) {
     ExpectTheErrorBoxAndStatusOne(refusal);

@@ -2,6 +2,7 @@
 // is one, else the D-Bus tray when a host has registered with its watcher,
 // else, when neither turns up in the time start-up waits for one, start-up
 // fails.
+#include "KernelFeatures.h"
 #include "StatusNotifierTestHost.h"
 #include "TrayFixture.h"
 
@@ -105,6 +106,9 @@ INSTANTIATE_TEST_SUITE_P(
 // not made, with the message the error box shows, after a wait that runs the
 // main loop.
 TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing) {
+  if (const auto refused = WebSandboxRefused()) {
+    GTEST_SKIP() << *refused;
+  }
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::XEmbed));
   ASSERT_FALSE(TrayHost::Serving(TrayHost::Kind::StatusNotifierWatcher));
   std::optional<platform::WebSession> session;
