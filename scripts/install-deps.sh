@@ -29,8 +29,9 @@ test_packages=(
   x11-utils xdotool openssl python3 procps
   # The benchmark's HTTP/2 front (nghttpx) for start-up over a network.
   nghttp2-proxy
-  # The fault tests' mount namespaces and chroots: mount, unshare.
-  mount util-linux
+  # The fault tests' mount namespaces and chroots: mount, unshare; each
+  # test's own network: ip, which brings its loopback up.
+  mount util-linux iproute2
   # What the windows show, read over the accessibility bus; the check of
   # the session's cookie store.
   at-spi2-core libatspi2.0-dev libsqlite3-dev
