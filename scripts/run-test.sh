@@ -5,13 +5,12 @@
 # - a network namespace with a loopback of its own, where the site's fixed
 #   port (the program is built for http://127.0.0.1:PORT) is free whatever
 #   other tests listen on;
-# - a mount namespace with a folder of X sockets of its own: an X server
-#   finds a display number free by its abstract socket, which belongs to
-#   the network namespace, so the servers of two tests both take :0 and
-#   would replace each other's socket in /tmp/.X11-unix, which the engine's
-#   sandboxed web processes connect through;
-# - inside both, scripts/with-test-display.sh: Xvfb, openbox and a session
-#   bus.
+# - a mount namespace with a folder of X sockets of its own: the engine's
+#   sandboxed web processes, in a network of their own, reach the X server
+#   through its socket in /tmp/.X11-unix, whose name an X server in
+#   another network that writes no lock file could take;
+# - inside both, scripts/with-test-display.sh: Xvfb on a display number no
+#   other display uses, openbox and a session bus.
 #
 # Making the namespaces needs root. Where they are refused, the test runs on
 # this machine's network, saying why; such tests share the site's port and
@@ -43,9 +42,7 @@ case "${1:-}" in
   --inside-namespaces)
     shift
     ip link set lo up
-    mkdir -p -m 1777 /tmp/.X11-unix
-    mount -t tmpfs -o mode=1777 x11-sockets /tmp/.X11-unix
-    exec bash "$here/with-test-display.sh" "$@"
+    exec bash "$here/with-test-display.sh" --private-x-sockets "$@"
     ;;
 esac
 

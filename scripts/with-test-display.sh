@@ -15,8 +15,17 @@
 # otherwise (the tests of the window on other screens set it). CTest runs
 # each test through scripts/run-test.sh, which starts this script inside a
 # network of the test's own.
+#   scripts/with-test-display.sh [--private-x-sockets] COMMAND...
+# With --private-x-sockets, run in a mount namespace of its own, the X
+# servers' sockets go in a folder of the display's own, mounted over
+# /tmp/.X11-unix once its number is taken.
 set -euo pipefail
 screen=${ZOLVAT_TEST_SCREEN:-1280x1024}
+private_x_sockets=false
+if [ "${1:-}" = --private-x-sockets ]; then
+  private_x_sockets=true
+  shift
+fi
 
 # Always right in /tmp, also where this script runs inside another's: a
 # folder inside ours would make the sockets' paths in it longer than a
@@ -33,6 +42,9 @@ cleanup() {
   for pid in "${pids[@]}"; do
     wait "$pid" 2>/dev/null || true
   done
+  if [ -n "${locked:-}" ]; then
+    rm -f "$locked"
+  fi
   remove_stale_x_locks
   remove_orphaned_displays
   rm -rf "$workdir"
@@ -71,24 +83,67 @@ remove_stale_x_locks() {
 trap cleanup EXIT
 export TMPDIR="$workdir/tmp"
 # A runtime folder of its own, as a desktop session has: the accessibility
-# bus puts its socket there, named by the display's number alone
-# (at-spi/bus_0), and without one in the home shared by all displays,
-# where two displays of the same number in their own network namespaces
-# would take each other's.
+# bus and the engine's sandbox put their sockets there, else in the home
+# that all displays share.
 mkdir -m 700 "$workdir/runtime"
 export XDG_RUNTIME_DIR="$workdir/runtime"
 
-# Xvfb picks a free display itself and writes its number to the pipe.
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 "${screen}x24" -nolisten tcp -noreset \
-  >"$workdir/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 20 -u "$displayfd" display_number || {
+# A display number that no other display uses, in any network namespace:
+# where tests run side by side, each in a network namespace of its own, an
+# X server finds every number free by its abstract socket, and Xvfb then
+# takes :0 in each, sharing what the server names by its number (the
+# keymap it compiles, /var/lib/xkb/server-0.xkm). X servers and the
+# compositors' XWayland keep off a number whose lock file /tmp/.X<n>-lock
+# names a live process; Xvfb, started with -displayfd, writes none, so this
+# script takes the lock itself, as an X server does: written apart, then
+# linked into place, which fails where a lock is.
+take_lock() {
+  local number=$1
+  [ ! -e "/tmp/.X11-unix/X$number" ] || return 1
+  printf '%10d\n' $$ >"$workdir/lock"
+  ln "$workdir/lock" "/tmp/.X$number-lock" 2>/dev/null
+}
+
+# Starts Xvfb on the display and returns once it takes connections: Xvfb
+# writes the number to the pipe then, and the pipe ends when Xvfb does.
+start_xvfb() {
+  local number=$1 said
+  mkfifo "$workdir/ready"
+  Xvfb ":$number" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset \
+    3>"$workdir/ready" >"$workdir/xvfb.log" 2>&1 &
+  xvfb=$!
+  said=$(timeout 20 head -n 1 "$workdir/ready" || true)
+  rm -f "$workdir/ready"
+  [ "$said" = "$number" ]
+}
+
+display_number=
+for ((number = 0; number < 1000; number++)); do
+  take_lock "$number" || continue
+  locked="/tmp/.X$number-lock"
+  if $private_x_sockets; then
+    mkdir -p -m 1777 /tmp/.X11-unix
+    mount -t tmpfs -o mode=1777 x11-sockets /tmp/.X11-unix
+    private_x_sockets=false
+  fi
+  if start_xvfb "$number"; then
+    pids+=("$xvfb")
+    display_number=$number
+    break
+  fi
+  kill "$xvfb" 2>/dev/null || true
+  wait "$xvfb" 2>/dev/null || true
+  rm -f "$locked"
+  locked=
+  # Another server holds the number's socket (one that writes no lock):
+  # the next number. Anything else Xvfb says is a failure.
+  grep -q "Cannot establish any listening sockets" "$workdir/xvfb.log" || break
+done
+if [ -z "$display_number" ]; then
   echo "Xvfb did not start:" >&2
   cat "$workdir/xvfb.log" >&2
   exit 1
-}
-exec {displayfd}>&-
+fi
 export DISPLAY=":$display_number"
 
 dbus-daemon --session --nofork --nopidfile --address="unix:dir=$workdir" --print-address=1 \
