@@ -35,7 +35,9 @@ FRAMES_TOLERANCE = 0.5
 COVERED_FRAMES_TARGET = 1.0  # frames a second of a pane whose window is covered
 TRAY_TARGET = 0.01  # the program in the tray against the program shown
 
-KINDS = ("chromium", "floor", "program", "before")
+# The plain two-pane program shows what the engine's own compositing costs
+# for the program's two pages, where only a software GL renderer is.
+KINDS = ("chromium", "floor", "program", "before", "two-pane")
 
 
 class Windows:
@@ -198,7 +200,8 @@ def one_run(args, bench, subject, windows, cover, number):
 
 def run_live(args, bench, display):
     origin = f"http://127.0.0.1:{args.port}"
-    kinds = [k for k in KINDS if k != "before" or args.before]
+    kinds = [k for k in KINDS if (k != "before" or args.before) and
+             (k != "two-pane" or args.two_panes)]
     found = subjects.of(args, origin, kinds)
     windows, cover = Windows(display), Cover(display)
     runs = []

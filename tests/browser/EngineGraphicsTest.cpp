@@ -1,5 +1,7 @@
 // Which render node the web processes are told of: the machine's first, by
-// the kernel's numbering, whatever else the folder holds.
+// the kernel's numbering, whatever else the folder holds; and whether a
+// GPU's driver renders, which decides how the panes are painted.
+#include "EnvironmentOverride.h"
 #include "TempFolder.h"
 #include "platform/browser/engine/EngineGraphics.h"
 
@@ -7,7 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -53,5 +58,62 @@ TEST(EngineGraphicsFolderTest, AMissingFolderNamesTheFirstNodeThereWouldBe) {
   EXPECT_EQ(platform::engine_graphics::FirstRenderNode("/nonexistent/dri"),
             "/nonexistent/dri/renderD128");
 }
+
+// Render nodes, each with the kernel driver its device's class entry links
+// to, or none where the entry is missing.
+struct DevicesCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::optional<std::string>>> nodes;
+  bool hardware;
+};
+
+class HardwareRendererTest : public ::testing::TestWithParam<DevicesCase> {
+ protected:
+  void SetUp() override {
+    for (const auto& [node, driver] : GetParam().nodes) {
+      std::ofstream(devices_.Path() / node).put('\n');
+      if (driver) {
+        // As sysfs has it: class/drm/NODE/device/driver -> .../drivers/NAME.
+        const auto device = classes_.Path() / node / "device";
+        std::filesystem::create_directories(device);
+        std::filesystem::create_directory_symlink("../../../bus/pci/drivers/" + *driver,
+                                                  device / "driver");
+      }
+    }
+  }
+
+  bool HasHardwareRenderer() const {
+    return platform::engine_graphics::HasHardwareRenderer(devices_.Path().string(),
+                                                          classes_.Path().string());
+  }
+
+  testing_support::TempFolder devices_;
+  testing_support::TempFolder classes_;
+};
+
+const std::map<std::string, std::string> kRendersAsItMay = {{"LIBGL_ALWAYS_SOFTWARE", ""}};
+const std::map<std::string, std::string> kInSoftware = {{"LIBGL_ALWAYS_SOFTWARE", "1"}};
+
+TEST_P(HardwareRendererTest, TellsAGpuDriverFromNoneOrASoftwareOne) {
+  const testing_support::EnvironmentOverride rendering(kRendersAsItMay);
+  EXPECT_EQ(HasHardwareRenderer(), GetParam().hardware) << GetParam().what;
+}
+
+TEST_P(HardwareRendererTest, MesaToldToRenderInSoftwareHasNone) {
+  const testing_support::EnvironmentOverride rendering(kInSoftware);
+  EXPECT_FALSE(HasHardwareRenderer()) << GetParam().what;
+}
+
+const DevicesCase kDevices[] = {
+    {"no render node", {}, false},
+    {"a GPU's driver", {{"card0", std::nullopt}, {"renderD128", "i915"}}, true},
+    {"a virtual GEM device only", {{"renderD128", "vgem"}}, false},
+    {"a virtual display device, then a GPU",
+     {{"renderD128", "vkms"}, {"renderD129", "amdgpu"}},
+     true},
+    {"a node the classes folder does not know", {{"renderD128", std::nullopt}}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Devices, HardwareRendererTest, ::testing::ValuesIn(kDevices));
 
 }  // namespace

@@ -9,7 +9,7 @@ EnginePreconditions::EnginePreconditions() {
   // Where the sandbox cannot start, neither does the program, with a reason
   // instead of the engine's abort at the first page.
   sandbox_check::Require();
-  engine_graphics::LeaveOutGL();
+  engine_graphics::Prepare();
 }
 
 }  // namespace platform

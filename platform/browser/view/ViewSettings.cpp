@@ -2,6 +2,7 @@
 
 #include "platform/base/Warning.h"
 #include "platform/browser/engine/EngineFeatures.h"
+#include "platform/browser/engine/EngineGraphics.h"
 #include "platform/browser/engine/HiddenPageThrottling.h"
 
 #include <string_view>
@@ -16,11 +17,10 @@ constexpr std::string_view kNavigationApi = "NavigationAPI";
 
 GObjectPtr<WebKitSettings> Create() {
   auto settings = AdoptGObject(webkit_settings_new());
-  // The panes show small pages that the CPU paints at once; compositing them
-  // with GL costs each web process some 60 MB (buffers, and compiled shaders
-  // where GL is Mesa's software renderer) and time at start.
+  // Composited with GL where a GPU renders, painted on the CPU where GL
+  // would be software (engine_graphics).
   webkit_settings_set_hardware_acceleration_policy(settings.get(),
-                                                   WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+                                                   engine_graphics::AccelerationPolicy());
   // The engine's own rule, stated here because everything else depends on
   // it: a page opens a window only for a user's action, never by itself.
   webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
