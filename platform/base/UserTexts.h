@@ -19,6 +19,15 @@ inline constexpr const char* kDownloadFailed = "Failed: ";
 inline constexpr const char* kDownloadCancelled = "Cancelled";
 inline constexpr const char* kOpenFile = "Open";
 inline constexpr const char* kShowFolder = "Show in Folder";
+// For a screen reader the buttons name the file: "Open report.pdf",
+// "Show report.pdf in Folder", "Cancel report.pdf".
+inline constexpr const char* kShowNamedStart = "Show ";
+inline constexpr const char* kShowNamedEnd = " in Folder";
+// How far a download has come: "1.2 MB of 5.0 MB, 8 s left".
+inline constexpr const char* kTimeLeftStart = ", ";
+inline constexpr const char* kSecondsLeft = " s left";
+inline constexpr const char* kMinutesLeft = " min left";
+inline constexpr const char* kHoursLeft = " h left";
 inline constexpr const char* kCannotOpen = "Cannot open ";
 inline constexpr const char* kCannotShowFolderOf = "Cannot show the folder of ";
 inline constexpr const char* kClearFinished = "Clear Finished";
@@ -44,8 +53,9 @@ inline constexpr const char* kFindNext = "Next match";
 inline constexpr const char* kFindClose = "Close the find bar";
 inline constexpr const char* kNoMatches = "No matches";
 inline constexpr const char* kOneMatch = "1 match";
-// Between the current match's place and the number of matches: "2 of 5".
-inline constexpr const char* kMatchOf = " of ";
+// Between a part and the whole: the current match's place and the number
+// of matches, "2 of 5"; what has come of a download, "1.2 MB of 5.0 MB".
+inline constexpr const char* kOf = " of ";
 // Around the most matches the bar counts: "More than 1000 matches".
 inline constexpr const char* kMoreThan = "More than ";
 inline constexpr const char* kMatches = " matches";

@@ -24,7 +24,8 @@ Download::Download(WebKitDownload* download, const std::optional<std::string>& s
     : download_(static_cast<WebKitDownload*>(g_object_ref(download))),
       handlers_(download),
       folder_(DownloadFolder::OfUser()),
-      name_(NameInAddress(download)) {
+      name_(NameInAddress(download)),
+      savedName_(name_) {
   handlers_.Connect("decide-destination", G_CALLBACK(&Download::OnDecideDestination), this);
   handlers_.Connect("received-data", G_CALLBACK(&Download::OnReceivedData), this);
   handlers_.Connect("failed", G_CALLBACK(&Download::OnFailed), this);
@@ -52,14 +53,34 @@ void Download::Cancel() {
 }
 
 std::optional<double> Download::Progress() const {
-  WebKitURIResponse* response = webkit_download_get_response(download_.get());
   if (state_ == State::Saved) {
     return 1.0;
   }
-  if (response == nullptr || webkit_uri_response_get_content_length(response) == 0) {
+  if (!TotalBytes().has_value()) {
     return std::nullopt;
   }
   return webkit_download_get_estimated_progress(download_.get());
+}
+
+guint64 Download::ReceivedBytes() const {
+  return webkit_download_get_received_data_length(download_.get());
+}
+
+std::optional<guint64> Download::TotalBytes() const {
+  WebKitURIResponse* response = webkit_download_get_response(download_.get());
+  const guint64 length = response != nullptr ? webkit_uri_response_get_content_length(response) : 0;
+  return length > 0 ? std::optional<guint64>(length) : std::nullopt;
+}
+
+std::optional<double> Download::SecondsLeft() const {
+  const auto total = TotalBytes();
+  const guint64 received = ReceivedBytes();
+  const double elapsed = webkit_download_get_elapsed_time(download_.get());
+  if (state_ != State::Running || !total.has_value() || received == 0 || received > *total ||
+      elapsed <= 0) {
+    return std::nullopt;
+  }
+  return static_cast<double>(*total - received) * elapsed / static_cast<double>(received);
 }
 
 gboolean Download::OnDecideDestination(WebKitDownload*, gchar* suggestedName, gpointer self) {
@@ -90,8 +111,10 @@ void Download::Decide(const std::string& suggestedName) {
     return;
   }
   name_ = DownloadFolder::SafeName(suggestedName);
+  savedName_ = name_;
   try {
     temporary_ = folder_.CreateTemporaryFile(name_);
+    savedName_ = DownloadFolder::FinalNameOf(temporary_);
   } catch (const Exception& error) {
     Fail(State::Failed, error.Message());
     webkit_download_cancel(download_.get());
@@ -120,7 +143,9 @@ void Download::Finish() {
     return;  // Failed or cancelled: "finished" follows "failed".
   }
   try {
-    outcome_ = folder_.Keep(temporary_, name_).string();
+    const std::filesystem::path saved = folder_.Keep(temporary_, name_);
+    outcome_ = saved.string();
+    savedName_ = saved.filename().string();
     state_ = State::Saved;
   } catch (const Exception& error) {
     Fail(State::Failed, error.Message());

@@ -34,9 +34,17 @@ class Download {
 
   State GetState() const { return state_; }
   bool HasEnded() const { return state_ > State::Running; }
-  const std::string& Name() const { return name_; }
+  // The name of the file it is saved under: the one claimed for it while it
+  // runs, the one it got once saved; before that, the name suggested.
+  const std::string& Name() const { return savedName_; }
   // From 0 to 1; nothing while the size is not known.
   std::optional<double> Progress() const;
+  // What has come so far and, where the site said, how much is coming.
+  guint64 ReceivedBytes() const;
+  std::optional<guint64> TotalBytes() const;
+  // How long the rest takes at the pace so far; nothing while it is not
+  // running, nothing has come yet, or the size is not known.
+  std::optional<double> SecondsLeft() const;
   // Once saved, the file's path; once failed, the reason.
   const std::string& Outcome() const { return outcome_; }
 
@@ -56,7 +64,9 @@ class Download {
   GObjectPtr<WebKitDownload> download_;
   SignalHandlers handlers_;
   DownloadFolder folder_;
+  // The name suggested, made safe.
   std::string name_;
+  std::string savedName_;
   std::filesystem::path temporary_;
   std::string outcome_;
   State state_ = State::Starting;

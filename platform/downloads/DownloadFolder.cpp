@@ -103,7 +103,12 @@ std::filesystem::path DownloadFolder::CreateTemporaryFile(const std::string& sug
   }
   const std::string name = SafeName(suggestedName);
   for (int number = 0; number <= kMaxNumber; ++number) {
-    auto candidate = path_ / (Numbered(name, number) + kTemporarySuffix);
+    const auto final = path_ / Numbered(name, number);
+    std::error_code error;
+    if (std::filesystem::exists(std::filesystem::symlink_status(final, error))) {
+      continue;
+    }
+    auto candidate = path_ / (final.filename().string() + kTemporarySuffix);
     // Only the name is claimed here; the engine writes the file.
     const UniqueFd claimed(open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
     if (claimed.IsOpen()) {
@@ -116,17 +121,32 @@ std::filesystem::path DownloadFolder::CreateTemporaryFile(const std::string& sug
   throw Exception("Too many downloads named " + name + " in " + path_.string());
 }
 
+std::string DownloadFolder::FinalNameOf(const std::filesystem::path& temporary) {
+  std::string name = temporary.filename().string();
+  const std::string suffix = kTemporarySuffix;
+  if (name.ends_with(suffix)) {
+    name.resize(name.size() - suffix.size());
+  }
+  return name;
+}
+
 std::filesystem::path DownloadFolder::Keep(const std::filesystem::path& temporary,
                                            const std::string& suggestedName) const {
+  // True once moved; false when a file has that name already.
+  const auto moveTo = [&](const std::filesystem::path& candidate) {
+    const int error = MoveWithoutReplacing(temporary, candidate);
+    if (error != 0 && error != EEXIST) {
+      throw FileError("save the download as", candidate, error);
+    }
+    return error == 0;
+  };
+  if (auto claimed = path_ / FinalNameOf(temporary); moveTo(claimed)) {
+    return claimed;
+  }
   const std::string name = SafeName(suggestedName);
   for (int number = 0; number <= kMaxNumber; ++number) {
-    auto candidate = path_ / Numbered(name, number);
-    const int error = MoveWithoutReplacing(temporary, candidate);
-    if (error == 0) {
+    if (auto candidate = path_ / Numbered(name, number); moveTo(candidate)) {
       return candidate;
-    }
-    if (error != EEXIST) {
-      throw FileError("save the download as", candidate, error);
     }
   }
   throw Exception("Too many files named " + name + " in " + path_.string());

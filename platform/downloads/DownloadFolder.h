@@ -19,9 +19,15 @@ class DownloadFolder {
   const std::filesystem::path& Path() const { return path_; }
 
   // Makes the folder where needed and creates an empty temporary file for a
-  // download of that name, one no other download uses. Throws Exception.
+  // download of that name, under the first name that neither a file of the
+  // folder nor another download's temporary file has: "NAME (n).part" for
+  // the final name "NAME (n)", which the user is shown from the start.
+  // Throws Exception.
   std::filesystem::path CreateTemporaryFile(const std::string& suggestedName) const;
-  // Gives the complete temporary file its final name, the first free one of
+  // The final name that a temporary file was made for.
+  static std::string FinalNameOf(const std::filesystem::path& temporary);
+  // Gives the complete temporary file its final name: the one it was made
+  // for, or, when a file of that name came meanwhile, the first free one of
   // "name", "name (1)", "name (2)"... Returns it; throws Exception.
   std::filesystem::path Keep(const std::filesystem::path& temporary,
                              const std::string& suggestedName) const;

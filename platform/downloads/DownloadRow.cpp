@@ -4,9 +4,49 @@
 #include "platform/desktop/DefaultProgram.h"
 #include "platform/glib/GLibPtr.h"
 
+#include <glibmm/main.h>
+
+#include <cmath>
 #include <filesystem>
 
 namespace platform {
+
+namespace {
+
+std::string Size(guint64 bytes) {
+  const CharPtr text(g_format_size(bytes));
+  return text.get();
+}
+
+// Whole seconds under a minute, whole minutes under an hour, else hours;
+// rounded up, so that the last seconds do not read "0 s".
+std::string TimeLeft(double seconds) {
+  constexpr double kMinute = 60;
+  constexpr double kHour = 60 * kMinute;
+  const auto up = [](double value) { return std::to_string(static_cast<long>(std::ceil(value))); };
+  if (seconds < kMinute) {
+    return up(seconds) + texts::kSecondsLeft;
+  }
+  if (seconds < kHour) {
+    return up(seconds / kMinute) + texts::kMinutesLeft;
+  }
+  return up(seconds / kHour) + texts::kHoursLeft;
+}
+
+// "1.2 MB of 5.0 MB, 8 s left"; without what is not known.
+std::string ProgressText(guint64 received, std::optional<guint64> total,
+                         std::optional<double> secondsLeft) {
+  std::string text = Size(received);
+  if (total.has_value()) {
+    text += texts::kOf + Size(*total);
+  }
+  if (secondsLeft.has_value()) {
+    text += texts::kTimeLeftStart + TimeLeft(*secondsLeft);
+  }
+  return text;
+}
+
+}  // namespace
 
 DownloadRow::DownloadRow(Download& download, Report report)
     : Gtk::Box(Gtk::ORIENTATION_VERTICAL, 4),
@@ -23,19 +63,25 @@ DownloadRow::DownloadRow(Download& download, Report report)
   Update();
 }
 
+DownloadRow::~DownloadRow() { ticking_.disconnect(); }
+
 void DownloadRow::Layout() {
   set_border_width(8);
   ShowOnOneLine(name_);
+  top_.pack_start(name_, Gtk::PACK_EXPAND_WIDGET);
+  top_.pack_start(size_, Gtk::PACK_SHRINK);
+  ShowOnOneLine(result_);
   progress_.set_valign(Gtk::ALIGN_CENTER);
-  progress_.set_show_text(true);
+  // The bar's own text is drawn faint and small by the theme (Adwaita's
+  // progressbar colour is its text colour at 40%); the line above says it.
+  progress_.set_show_text(false);
   bar_.pack_start(progress_, Gtk::PACK_EXPAND_WIDGET);
   bar_.pack_start(cancel_, Gtk::PACK_SHRINK);
-  ShowOnOneLine(result_);
   saved_.pack_start(open_, Gtk::PACK_SHRINK);
   saved_.pack_start(folder_, Gtk::PACK_SHRINK);
-  pack_start(name_, Gtk::PACK_SHRINK);
-  pack_start(bar_, Gtk::PACK_SHRINK);
+  pack_start(top_, Gtk::PACK_SHRINK);
   pack_start(result_, Gtk::PACK_SHRINK);
+  pack_start(bar_, Gtk::PACK_SHRINK);
   pack_start(saved_, Gtk::PACK_SHRINK);
   show_all_children();
 }
@@ -56,8 +102,10 @@ void DownloadRow::ShowOnOneLine(Gtk::Label& label) {
 }
 
 void DownloadRow::Update() {
-  name_.set_text(download_.Name());
-  name_.set_tooltip_text(download_.Name());
+  const std::string& name = download_.Name();
+  name_.set_text(name);
+  name_.set_tooltip_text(name);
+  NameTheControls(name);
   const Download::State state = download_.GetState();
   const bool arrived = state == Download::State::Saved;
   const auto progress = download_.Progress();
@@ -69,12 +117,50 @@ void DownloadRow::Update() {
   } else if (!download_.HasEnded()) {
     progress_.pulse();
   }
-  bar_.set_visible(!download_.HasEnded() || arrived);
+  bar_.set_visible(!download_.HasEnded());
   cancel_.set_visible(!download_.HasEnded());
   saved_.set_visible(arrived);
+  size_.set_text(SizeText());
   result_.set_text(ResultText());
   result_.set_tooltip_text(result_.get_text());
   result_.set_visible(!result_.get_text().empty());
+  KeepTheTimeLeftCurrent();
+}
+
+void DownloadRow::NameTheControls(const std::string& name) {
+  progress_.get_accessible()->set_name(name);
+  cancel_.get_accessible()->set_name(std::string(texts::kCancel) + " " + name);
+  open_.get_accessible()->set_name(std::string(texts::kOpenFile) + " " + name);
+  folder_.get_accessible()->set_name(texts::kShowNamedStart + name + texts::kShowNamedEnd);
+}
+
+void DownloadRow::KeepTheTimeLeftCurrent() {
+  if (download_.GetState() != Download::State::Running) {
+    ticking_.disconnect();
+  } else if (!ticking_.connected()) {
+    ticking_ = Glib::signal_timeout().connect_seconds(
+        [this] {
+          result_.set_text(ResultText());
+          return true;
+        },
+        1);
+  }
+}
+
+std::string DownloadRow::SizeText() const {
+  switch (download_.GetState()) {
+    case Download::State::Starting:
+    case Download::State::Running: {
+      const auto total = download_.TotalBytes();
+      return total.has_value() ? Size(*total) : "";
+    }
+    case Download::State::Saved:
+      return Size(download_.ReceivedBytes());
+    case Download::State::Failed:
+    case Download::State::Cancelled:
+      return "";
+  }
+  return "";
 }
 
 std::string DownloadRow::ResultText() const {
@@ -82,7 +168,8 @@ std::string DownloadRow::ResultText() const {
     case Download::State::Starting:
       return texts::kDownloadStarting;
     case Download::State::Running:
-      return "";
+      return ProgressText(download_.ReceivedBytes(), download_.TotalBytes(),
+                          download_.SecondsLeft());
     case Download::State::Saved:
       return texts::kDownloadSavedTo + download_.Outcome();
     case Download::State::Failed:

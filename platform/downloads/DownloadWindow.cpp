@@ -50,9 +50,10 @@ DownloadWindow::DownloadWindow(const Resources& stored)
   set_title(texts::kDownloadsTitle);
   set_default_size(kWidth, kHeight);
   scroller_.set_policy(Gtk::POLICY_NEVER, Gtk::POLICY_AUTOMATIC);
-  // Said where the rows go, so that a window cleared of them is not blank.
+  // Said where the rows go, so that a window cleared of them is not blank;
+  // in the text's own colour: the theme's dim-label is too faint to read
+  // (Adwaita's, at 55%, has less than 4.5:1 on its background).
   empty_.set_margin_top(kGap * 3);
-  empty_.get_style_context()->add_class("dim-label");
   list_.pack_start(empty_, Gtk::PACK_SHRINK);
   scroller_.add(list_);
   actions_.set_border_width(6);
@@ -61,6 +62,7 @@ DownloadWindow::DownloadWindow(const Resources& stored)
   content_.pack_start(actions_, Gtk::PACK_SHRINK);
   add(content_);
   content_.show_all();
+  ShowWhetherThereIsAnythingToClear();
 }
 
 void DownloadWindow::Add(Download& download) {
@@ -69,11 +71,20 @@ void DownloadWindow::Add(Download& download) {
   list_.pack_start(*rows_.back(), Gtk::PACK_SHRINK);
   rows_.back()->show();
   empty_.hide();
+  download.signal_changed().connect(
+      sigc::mem_fun(*this, &DownloadWindow::ShowWhetherThereIsAnythingToClear));
+  ShowWhetherThereIsAnythingToClear();
 }
 
 void DownloadWindow::Remove(const Download& download) {
   std::erase_if(rows_, [&](const auto& row) { return &row->Shown() == &download; });
   empty_.set_visible(rows_.empty());
+  ShowWhetherThereIsAnythingToClear();
+}
+
+void DownloadWindow::ShowWhetherThereIsAnythingToClear() {
+  clear_.set_sensitive(std::any_of(rows_.begin(), rows_.end(),
+                                   [](const auto& row) { return row->Shown().HasEnded(); }));
 }
 
 void DownloadWindow::ShowError(const std::string& message) {

@@ -53,6 +53,8 @@ class DownloadWindow : public Gtk::Window {
 
  private:
   void ShowError(const std::string& message);
+  // Clear Finished only when a download has ended.
+  void ShowWhetherThereIsAnythingToClear();
   void Appear();
   void PlaceBesideMain();
 

@@ -6,6 +6,7 @@
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
+#include "TextContrast.h"
 #include "TitleBar.h"
 #include "Wait.h"
 #include "WebProbe.h"
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <regex>
 #include <sstream>
 
 namespace testing_support {
@@ -343,6 +345,65 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
   ASSERT_TRUE(WaitUntil([&] { return Window()->Rows().size() == 1; }, 5s));
   EXPECT_EQ(Row(0)->FileName(), "held.bin");
   EXPECT_TRUE(fs::exists(downloads_ / "first.bin")) << "clearing a row removed its file";
+}
+
+TEST_F(DownloadTest, ThreeRowsShowWholeWithTheNameEachIsSavedUnderItsSizeAndProgress) {
+  ServeUnfinished(*site_, "/files/big.bin", TestSite::Fault::Stalled);
+  ServeFiles(*site_, {"report.pdf"});
+  for (std::size_t running = 0; running < 2; ++running) {
+    StartDownload(site_->Url("/files/big.bin"));
+    ASSERT_TRUE(
+        WaitUntil([&] { return Row(running) != nullptr && Row(running)->Fraction() > 0.01; }, 10s));
+  }
+  ASSERT_TRUE(WaitUntilSettled(*Window()));
+  EXPECT_FALSE(Window()->ClearButton().is_sensitive()) << "nothing has ended to be cleared";
+  StartDownload(site_->Url("/files/report.pdf"));
+  ASSERT_TRUE(WaitForStatus(2, "Saved to " + (downloads_ / "report.pdf").string()));
+  EXPECT_TRUE(Window()->ClearButton().is_sensitive());
+
+  // Two downloads of one name read apart, each as it is saved.
+  EXPECT_EQ(Row(0)->FileName(), "big.bin");
+  EXPECT_EQ(Row(1)->FileName(), "big (1).bin");
+  EXPECT_EQ(Row(2)->FileName(), "report.pdf");
+  // GLib keeps a number and its unit together with a no-break space.
+  const std::regex underWay("[0-9.]+\u00a0kB of 1\\.0\u00a0MB, [0-9]+ (s|min|h) left");
+  for (std::size_t running = 0; running < 2; ++running) {
+    SCOPED_TRACE(Row(running)->FileName());
+    EXPECT_EQ(Row(running)->SizeLabel().get_text(), "1.0\u00a0MB");
+    EXPECT_TRUE(std::regex_match(Row(running)->Result(), underWay)) << Row(running)->Result();
+  }
+  EXPECT_EQ(Row(2)->SizeLabel().get_text(), "14 bytes");
+
+  // Nothing of the three is cut off, nor faint, once the window has laid
+  // out the last row's buttons.
+  Gtk::ScrolledWindow& list = Window()->List();
+  const auto cutOff = [&]() -> std::string {
+    for (const auto& row : Window()->Rows()) {
+      if (!InView(*row, list)) {
+        return "the row of " + row->FileName();
+      }
+      for (Gtk::Button* button : {&row->CancelButton(), &row->OpenButton(), &row->FolderButton()}) {
+        if (button->get_mapped() && !InView(*button, list)) {
+          return button->get_label() + " of " + row->FileName();
+        }
+      }
+    }
+    return "";
+  };
+  std::string cut;
+  EXPECT_TRUE(WaitUntil([&] { return (cut = cutOff()).empty(); }, 5s)) << cut << " is cut off";
+  for (const auto& row : Window()->Rows()) {
+    SCOPED_TRACE(row->FileName());
+    const bool ended = row->Shown().HasEnded();
+    EXPECT_EQ(row->CancelButton().get_mapped(), !ended);
+    EXPECT_EQ(row->OpenButton().get_mapped(), ended);
+  }
+  ExpectTextReadable(*Window());
+
+  const auto [x, y] = ScreenCentreOf(GTK_WIDGET(Window()->ClearButton().gobj()));
+  input_.Click(x, y);
+  ASSERT_TRUE(WaitUntil([&] { return Window()->Rows().size() == 2; }, 5s));
+  EXPECT_FALSE(Window()->ClearButton().is_sensitive());
 }
 
 struct RowTextCase {

@@ -1,9 +1,13 @@
 // The Downloads window comes and goes with the program: whatever a user does
 // with it and with the main window (minimize to the tray, restore, close it,
 // minimize it), the next download shows it again beside the main window, on
-// the screen, and the main window stays where it was.
+// the screen, and the main window stays where it was. A screen reader reads
+// each row apart: the name it is saved under, its size and progress, and
+// controls that name its file.
+#include "ProgramFixture.h"
 #include "TestSite.h"
 #include "TrayFixture.h"
+#include "platform/base/UserTexts.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -11,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
 #include <vector>
 
 namespace testing_support {
@@ -204,6 +209,112 @@ INSTANTIATE_TEST_SUITE_P(
                       S::RestoreMain, S::CloseDownloads, S::Download},
                      true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Where the links are in the window, below the pictures along the top.
+constexpr int kPaneMiddle = 250;
+constexpr int kUpperLink = 100;
+constexpr int kLowerLink = 350;
+
+class DownloadRowsReadTest : public ProgramFixture {
+ protected:
+  using Part = ScreenReader::Part;
+
+  void SetUp() override {
+    // The upper half of the page is a link to a big file, the lower to a
+    // small report.
+    site_.Page("/obm/", R"(<body style="margin:0">
+        <a href="/files/big.bin" style="display:block;height:50vh">Big</a>
+        <a href="/files/report.pdf" style="display:block;height:50vh">Report</a></body>)");
+    site_.Page("/obm/1.htm", "<p>Lower</p>");
+    // Half of 1 MiB, then the connection held open: a download under way.
+    site_.Handle("/files/big.bin", [](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "application/octet-stream";
+      response.body = std::string(std::size_t{1024} * 1024, 'z');
+      response.fault = TestSite::Fault::Stalled;
+      return response;
+    });
+    site_.Handle("/files/report.pdf", [](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "application/octet-stream";
+      response.headers.emplace_back("Content-Disposition", "attachment; filename=\"report.pdf\"");
+      response.body = std::string(2000, 'r');
+      return response;
+    });
+    Start();
+    ASSERT_TRUE(WaitForPaneText(Pane::Main, "Report", 10s)) << PaneText(Pane::Main);
+  }
+
+  void ClickLink(int y) {
+    const auto [x, rootY] = At(kPaneMiddle, y);
+    input_.Click(x, rootY);
+  }
+
+  std::vector<Part> Parts() const {
+    return reader_.PartsOf(Pid(), platform::texts::kDownloadsTitle).value_or(std::vector<Part>{});
+  }
+
+  // Whether the screen reader finds a part of that role and name (and, for
+  // a matcher, whose name matches), able to be used or not.
+  static bool Has(const std::vector<Part>& parts, const std::string& role, const std::string& name,
+                  bool enabled = true) {
+    return std::any_of(parts.begin(), parts.end(), [&](const Part& part) {
+      return part.role == role && part.name == name && part.enabled == enabled;
+    });
+  }
+  static std::size_t CountMatching(const std::vector<Part>& parts, const std::string& role,
+                                   const std::regex& name) {
+    return static_cast<std::size_t>(std::count_if(
+        parts.begin(), parts.end(),
+        [&](const Part& part) { return part.role == role && std::regex_match(part.name, name); }));
+  }
+
+  static std::string Listed(const std::vector<Part>& parts) {
+    std::string list;
+    for (const Part& part : parts) {
+      if (!part.name.empty()) {
+        list += part.role + ": " + part.name + (part.enabled ? "" : " (not enabled)") + "\n";
+      }
+    }
+    return list;
+  }
+
+  TestSite site_;
+};
+
+TEST_F(DownloadRowsReadTest, TwoDownloadsOfOneNameReadApartAndEachControlNamesItsFile) {
+  ClickLink(kUpperLink);
+  std::vector<Part> parts;
+  ASSERT_TRUE(
+      WaitWhileRunning([&] { return Has(parts = Parts(), "progress bar", "big.bin"); }, 10s))
+      << Listed(parts);
+  ClickLink(kUpperLink);
+  // GLib keeps a number and its unit together with a no-break space.
+  const std::regex underWay("[0-9.]+\u00a0kB of 1\\.0\u00a0MB, [0-9]+ (s|min|h) left");
+  const auto bothUnderWay = [&] {
+    parts = Parts();
+    return Has(parts, "label", "big.bin") && Has(parts, "label", "big (1).bin") &&
+           Has(parts, "progress bar", "big.bin") && Has(parts, "progress bar", "big (1).bin") &&
+           Has(parts, "push button", "Cancel big.bin") &&
+           Has(parts, "push button", "Cancel big (1).bin") &&
+           CountMatching(parts, "label", underWay) == 2 &&
+           CountMatching(parts, "label", std::regex("1\\.0\u00a0MB")) == 2;
+  };
+  EXPECT_TRUE(WaitWhileRunning(bothUnderWay, 10s)) << Listed(parts);
+  EXPECT_TRUE(Has(parts, "push button", platform::texts::kClearFinished, false))
+      << "Clear Finished with nothing to clear\n"
+      << Listed(parts);
+
+  ClickLink(kLowerLink);
+  const auto reportSaved = [&] {
+    parts = Parts();
+    return Has(parts, "label", "report.pdf") && Has(parts, "label", "2.0\u00a0kB") &&
+           Has(parts, "push button", "Open report.pdf") &&
+           Has(parts, "push button", "Show report.pdf in Folder") &&
+           Has(parts, "push button", platform::texts::kClearFinished, true);
+  };
+  EXPECT_TRUE(WaitWhileRunning(reportSaved, 10s)) << Listed(parts);
+}
 
 }  // namespace
 }  // namespace testing_support

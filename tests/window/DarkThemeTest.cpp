@@ -3,6 +3,7 @@
 // The window's own white and the label's blue are its fixed design.
 #include "FormFixture.h"
 #include "TestSite.h"
+#include "TextContrast.h"
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/dialogs/AuthenticationBox.h"
@@ -20,9 +21,6 @@
 
 namespace testing_support {
 namespace {
-
-// The least contrast of text against its background that is readable.
-constexpr double kReadable = 4.5;
 
 // For each shown paragraph and button of the page: its id (or class) and
 // the contrast of its text colour with the colour behind it, one a line.
@@ -51,61 +49,6 @@ constexpr const char* kPageContrasts = R"js((() => {
   return lines.join('\n');
 })())js";
 
-double Luminance(const Gdk::RGBA& colour) {
-  const auto linear = [](double c) {
-    return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(colour.get_red()) + 0.7152 * linear(colour.get_green()) +
-         0.0722 * linear(colour.get_blue());
-}
-
-double Contrast(const Gdk::RGBA& a, const Gdk::RGBA& b) {
-  const double first = Luminance(a);
-  const double second = Luminance(b);
-  return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
-
-// The colour the theme paints behind the widget: its own background or the
-// nearest one of a widget it sits in.
-Gdk::RGBA BackgroundBehind(Gtk::Widget& widget) {
-  for (GtkWidget* at = widget.gobj(); at != nullptr; at = gtk_widget_get_parent(at)) {
-    GtkStyleContext* style = gtk_widget_get_style_context(at);
-    GdkRGBA* colour = nullptr;
-    gtk_style_context_get(style, gtk_style_context_get_state(style), "background-color", &colour,
-                          nullptr);
-    const Gdk::RGBA found(colour, false);
-    if (found.get_alpha() > 0) {
-      return found;
-    }
-  }
-  return Gdk::RGBA("white");
-}
-
-// Every label inside the widget, with its text and its contrast.
-void CollectLabels(Gtk::Widget& widget, std::vector<std::pair<std::string, double>>& into) {
-  if (auto* label = dynamic_cast<Gtk::Label*>(&widget)) {
-    if (label->get_mapped() && !label->get_text().empty()) {
-      const auto style = label->get_style_context();
-      into.emplace_back(label->get_text(),
-                        Contrast(style->get_color(style->get_state()), BackgroundBehind(*label)));
-    }
-  }
-  if (auto* container = dynamic_cast<Gtk::Container*>(&widget)) {
-    for (Gtk::Widget* child : container->get_children()) {
-      CollectLabels(*child, into);
-    }
-  }
-}
-
-void ExpectLabelsReadable(Gtk::Widget& window) {
-  std::vector<std::pair<std::string, double>> labels;
-  CollectLabels(window, labels);
-  EXPECT_FALSE(labels.empty()) << "no text read";
-  for (const auto& [text, contrast] : labels) {
-    EXPECT_GE(contrast, kReadable) << "\"" << text << "\"";
-  }
-}
-
 class DarkThemeTest : public FormFixture {
  protected:
   void SetUp() override {
@@ -125,7 +68,7 @@ class DarkThemeTest : public FormFixture {
     double contrast = 0;
     while (lines >> part >> contrast) {
       std::cout << "  " << part << ": " << contrast << "\n";
-      EXPECT_GE(contrast, kReadable) << part;
+      EXPECT_GE(contrast, kReadableContrast) << part;
     }
   }
 
@@ -164,7 +107,7 @@ TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
       << "no message box came up";
   {
     SCOPED_TRACE("the page's message");
-    ExpectLabelsReadable(*message);
+    ExpectTextReadable(*message);
   }
   message->response(Gtk::RESPONSE_OK);
 
@@ -173,7 +116,7 @@ TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
   ASSERT_TRUE(WaitUntil([&] { return (signIn = ShownBox<platform::AuthenticationBox>()); }, 10s))
       << "no sign-in box came up";
   SCOPED_TRACE("the site's sign-in");
-  ExpectLabelsReadable(*signIn);
+  ExpectTextReadable(*signIn);
   signIn->response(Gtk::RESPONSE_CANCEL);
 }
 
@@ -183,7 +126,37 @@ TEST_F(DarkThemeTest, TheDownloadsWindowStaysReadable) {
   downloads.KeepBeside(*Form1);
   downloads.ShowQuietly();
   ASSERT_TRUE(WaitUntilSettled(downloads));
-  ExpectLabelsReadable(downloads);
+  ExpectTextReadable(downloads);
+}
+
+TEST_F(DarkThemeTest, ADownloadsProgressStaysReadable) {
+  TestSite site;
+  site.Page("/obm/",
+            "<body style='margin:0;height:100vh' onclick=\"location.href = '/files/rates.bin'\">"
+            "<p>Exchange</p></body>");
+  site.Page("/obm/1.htm", "<p>Lower</p>");
+  // Half of a file, then the connection held open: a download under way.
+  site.Handle("/files/rates.bin", [](const TestSite::Request&) {
+    TestSite::Response response;
+    response.contentType = "application/octet-stream";
+    response.body = std::string(std::size_t{1024} * 1024, 'z');
+    response.fault = TestSite::Fault::Stalled;
+    return response;
+  });
+  ShowForm();
+  ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+  ClickOn(*Form1->CppWebBrowser1);
+  platform::DownloadWindow* downloads = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        downloads = ShownBox<platform::DownloadWindow>();
+        return downloads != nullptr && !downloads->Rows().empty() &&
+               downloads->Rows()[0]->Result().find(" of ") != std::string::npos;
+      },
+      10s))
+      << "no download under way";
+  ASSERT_TRUE(WaitUntilSettled(*downloads));
+  ExpectTextReadable(*downloads);
 }
 
 // How the pixels of the top strip, right of the pictures, fall: the

@@ -210,7 +210,7 @@ void FindBar::ShowPlace() {
     const long total = total_;
     // Stepping past either end comes round to the other, as the engine does.
     current_ = ((current_ - 1) % total + total) % total + 1;
-    count_.set_text(std::to_string(current_) + texts::kMatchOf + std::to_string(total_));
+    count_.set_text(std::to_string(current_) + texts::kOf + std::to_string(total_));
   }
 }
 

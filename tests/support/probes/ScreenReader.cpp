@@ -63,8 +63,10 @@ void ForEachChild(AtspiAccessible* node, const std::function<void(AtspiAccessibl
   }
 }
 
+// Far below any real page or window; a bound for a broken tree.
+constexpr int kDeepest = 40;
+
 void CollectText(AtspiAccessible* node, int depth, std::string& into) {
-  constexpr int kDeepest = 40;  // Far below any real page; a bound for a broken tree.
   for (const std::string& part : {NameOf(node), TextOf(node)}) {
     if (!part.empty() && (into.empty() || into.substr(into.rfind('\n') + 1) != part)) {
       into += (into.empty() ? "" : "\n") + part;
@@ -84,6 +86,18 @@ void CollectDocuments(AtspiAccessible* node, int depth, std::vector<std::string>
   }
   if (depth < 20) {
     ForEachChild(node, [&](AtspiAccessible* child) { CollectDocuments(child, depth + 1, into); });
+  }
+}
+
+bool HasState(AtspiAccessible* node, AtspiStateType state) {
+  const platform::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
+  return states && atspi_state_set_contains(states.get(), state) != FALSE;
+}
+
+void CollectParts(AtspiAccessible* node, int depth, std::vector<ScreenReader::Part>& into) {
+  into.push_back({RoleOf(node), NameOf(node), HasState(node, ATSPI_STATE_ENABLED)});
+  if (depth < kDeepest) {
+    ForEachChild(node, [&](AtspiAccessible* child) { CollectParts(child, depth + 1, into); });
   }
 }
 
@@ -114,11 +128,6 @@ void FindAll(AtspiAccessible* node, const std::string& role, const std::string& 
     ForEachChild(node,
                  [&](AtspiAccessible* child) { FindAll(child, role, name, depth + 1, into); });
   }
-}
-
-bool IsShowing(AtspiAccessible* node) {
-  const platform::GObjectPtr<AtspiStateSet> states(atspi_accessible_get_state_set(node));
-  return states && atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING) != FALSE;
 }
 
 double ValueOf(AtspiAccessible* node) {
@@ -287,9 +296,20 @@ std::optional<std::vector<ScreenReader::ProgressBar>> ScreenReader::ProgressBars
   FindAll(window.get(), "progress bar", name, 0, nodes);
   std::vector<ProgressBar> bars;
   for (const Accessible& node : nodes) {
-    bars.push_back({IsShowing(node.get()), ValueOf(node.get())});
+    bars.push_back({HasState(node.get(), ATSPI_STATE_SHOWING), ValueOf(node.get())});
   }
   return bars;
+}
+
+std::optional<std::vector<ScreenReader::Part>> ScreenReader::PartsOf(
+    int pid, const std::string& title) const {
+  Accessible window(Window(pid, title, ""));
+  if (!window) {
+    return std::nullopt;
+  }
+  std::vector<Part> parts;
+  CollectParts(window.get(), 0, parts);
+  return parts;
 }
 
 std::vector<std::string> ScreenReader::WindowTitles(int pid) const {

@@ -55,6 +55,15 @@ class ScreenReader {
   };
   std::optional<std::vector<ProgressBar>> ProgressBars(int pid, const std::string& title,
                                                        const std::string& name) const;
+  // What a screen reader says of each part of the process's window with
+  // that title, in the tree's order: its role ("push button", "progress
+  // bar", "label"), its name, and whether it can be used.
+  struct Part {
+    std::string role;
+    std::string name;
+    bool enabled = false;
+  };
+  std::optional<std::vector<Part>> PartsOf(int pid, const std::string& title) const;
   // The titles of the process's windows the bus knows of.
   std::vector<std::string> WindowTitles(int pid) const;
 
