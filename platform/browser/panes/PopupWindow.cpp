@@ -51,7 +51,8 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       // The service is in the window that opened this one: back to it is
       // this window's end.
       strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }),
-      progress_(view_.get(), strip_.Widget(), services.stored) {
+      progress_(view_.get(), strip_.Widget(), services.stored),
+      picture_(view_.get()) {
   add(progress_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
@@ -94,6 +95,7 @@ ViewPolicy::OwnerHandlers PopupWindow::PolicyHandlers() {
               [this](WebKitLoadEvent event) {
                 if (event == WEBKIT_LOAD_COMMITTED) {
                   showedPage_ = true;
+                  picture_.PageCommitted();
                   strip_.PageCommitted();
                   findBar_.PageChanged();
                 }

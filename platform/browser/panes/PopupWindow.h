@@ -4,6 +4,7 @@
 #include "platform/browser/commands/KeptZoom.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/LoadProgress.h"
+#include "platform/browser/panes/PagePicture.h"
 #include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -93,6 +94,7 @@ class PopupWindow : public Gtk::Window {
   PagePrinting printing_;
   OffSiteStrip strip_;
   LoadProgress progress_;
+  PagePicture picture_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

@@ -4,6 +4,7 @@
 #include "platform/browser/commands/KeptZoom.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/LoadProgress.h"
+#include "platform/browser/panes/PagePicture.h"
 #include "platform/browser/panes/PopupOwner.h"
 #include "platform/browser/site/HistorySteps.h"
 #include "platform/browser/site/ProgramLoads.h"
@@ -31,7 +32,8 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
     : Gtk::Box(object),
       view_(CreateView(services)),
       popups_(std::make_unique<PopupOwner>(services)),
-      firstPage_(std::make_unique<FirstPageGate>(view_.get())) {
+      firstPage_(std::make_unique<FirstPageGate>(view_.get())),
+      picture_(std::make_unique<PagePicture>(view_.get())) {
   const ViewPolicy::OwnerHandlers handlers{
       .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
       .loadFailed = [this](const GError*) { firstPage_->Open(); },
@@ -56,6 +58,7 @@ TCppWebBrowser::~TCppWebBrowser() {
 void TCppWebBrowser::LoadChanged(WebKitLoadEvent event) {
   if (event == WEBKIT_LOAD_COMMITTED) {
     firstPage_->Open();
+    picture_->PageCommitted();
     strip_->PageCommitted();
     findBar_->PageChanged();
   }

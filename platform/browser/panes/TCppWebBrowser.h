@@ -18,6 +18,7 @@ class FindBar;
 class FirstPageGate;
 class KeptZoom;
 class LoadProgress;
+class PagePicture;
 class PagePrinting;
 class OffSiteStrip;
 class PopupOwner;
@@ -64,6 +65,7 @@ class TCppWebBrowser : public Gtk::Box {
   // is made of.
   std::unique_ptr<PopupOwner> popups_;
   std::unique_ptr<FirstPageGate> firstPage_;
+  std::unique_ptr<PagePicture> picture_;
   std::unique_ptr<ViewPolicy> policy_;
   std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;

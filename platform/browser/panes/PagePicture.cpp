@@ -1,0 +1,99 @@
+#include "platform/browser/panes/PagePicture.h"
+
+#include "platform/glib/CallbackGuard.h"
+
+namespace platform {
+
+PagePicture::PagePicture(WebKitWebView* view) : view_(view), handlers_(view) {
+  handlers_.Connect("unmap", G_CALLBACK(&PagePicture::OnUnmap), this);
+  handlers_.Connect("map", G_CALLBACK(&PagePicture::OnMap), this);
+  handlers_.Connect("draw", G_CALLBACK(&PagePicture::OnDraw), this);
+}
+
+PagePicture::~PagePicture() {
+  if (asked_) {
+    g_cancellable_cancel(asked_.get());
+  }
+}
+
+void PagePicture::OnUnmap(GtkWidget*, gpointer self) {
+  Guarded([&] { static_cast<PagePicture*>(self)->Keep(); });
+}
+
+void PagePicture::OnMap(GtkWidget*, gpointer self) {
+  Guarded([&] { static_cast<PagePicture*>(self)->ShowUntilPainted(); });
+}
+
+void PagePicture::Keep() {
+  GtkWidget* widget = GTK_WIDGET(view_);
+  const int width = gtk_widget_get_allocated_width(widget);
+  const int height = gtk_widget_get_allocated_height(widget);
+  const int scale = gtk_widget_get_scale_factor(widget);
+  if (width <= 1 || height <= 1 || showing_) {
+    return;  // Never laid out, or still showing what it kept before.
+  }
+  kept_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale));
+  cairo_surface_set_device_scale(kept_.get(), scale, scale);
+  const CPtr<cairo_t, cairo_destroy> cr(cairo_create(kept_.get()));
+  // Just unmapped, the view is no longer drawable for gtk_widget_draw(),
+  // but the engine still paints its copy of the page when asked to draw.
+  keeping_ = true;
+  gboolean handled = FALSE;
+  g_signal_emit_by_name(view_, "draw", cr.get(), &handled);
+  keeping_ = false;
+}
+
+void PagePicture::ShowUntilPainted() {
+  if (!kept_) {
+    return;
+  }
+  showing_ = true;
+  asked_ = AdoptGObject(g_cancellable_new());
+  // The web process answers once it runs again, when it can paint the
+  // page as well; what it answers is not needed.
+  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
+                               asked_.get(), &PagePicture::OnPainted, this);
+}
+
+void PagePicture::OnPainted(GObject* view, GAsyncResult* result, gpointer self) {
+  GError* error = nullptr;
+  const CPtr<cairo_surface_t, cairo_surface_destroy> answer(
+      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+  // A failed answer (the web process ended) tells as much: what is kept
+  // goes either way, but for a question the picture's end took back.
+  const ErrorPtr failure(error);
+  if (g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
+    return;
+  }
+  Guarded([&] { static_cast<PagePicture*>(self)->Drop(); });
+}
+
+void PagePicture::PageCommitted() {
+  if (asked_) {
+    g_cancellable_cancel(asked_.get());
+  }
+  Drop();
+}
+
+void PagePicture::Drop() {
+  asked_.reset();
+  kept_.reset();
+  if (showing_) {
+    showing_ = false;
+    gtk_widget_queue_draw(GTK_WIDGET(view_));
+  }
+}
+
+gboolean PagePicture::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
+  auto* picture = static_cast<PagePicture*>(self);
+  if (!picture->showing_ || picture->keeping_) {
+    return FALSE;  // The engine draws.
+  }
+  // Not the engine: asked to draw a page it has no copy of, it waits up to
+  // half a second for a web process that cannot answer, at every frame.
+  cairo_set_source_surface(cr, picture->kept_.get(), 0, 0);
+  cairo_paint(cr);
+  return TRUE;
+}
+
+}  // namespace platform
