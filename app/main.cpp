@@ -29,10 +29,20 @@ int main() {
     application.ShowStartupFailure(error.Message());
     return 1;
   }
+  std::optional<platform::EnginePreconditions> engine;
   try {
-    const platform::EnginePreconditions engine;
-    session.emplace(engine, program::Name, program::AppId, application.Stored(),
-                    platform::Site(program::SiteOrigin));
+    engine.emplace();
+  } catch (const platform::Exception& error) {
+    // The program's own check (the web sandbox), so its own box: captioned
+    // as the window and the program's other boxes are, not with the
+    // framework's title, the executable's name.
+    application.ShowError(program::DisplayName, error.Message());
+    return 1;
+  }
+  try {
+    const platform::WebSession::Program identity{program::Name, program::DisplayName,
+                                                 program::AppId};
+    session.emplace(*engine, identity, application.Stored(), platform::Site(program::SiteOrigin));
     application.CreateForm(Form1, *session);
     application.Run();
   } catch (...) {

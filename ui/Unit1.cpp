@@ -9,6 +9,14 @@
 
 TForm1* Form1 = nullptr;
 
+namespace {
+
+// The names the panes' zoom is kept under in the user's settings.
+constexpr const char* kMainPaneZoom = "main-pane";
+constexpr const char* kLowerPaneZoom = "lower-pane";
+
+}  // namespace
+
 TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
                platform::WebSession& session)
     : platform::TForm(object, builder, ClassName), downloads_(session.SessionDownloads()) {
@@ -23,6 +31,8 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   Label1 = DerivedControl<platform::TLabel>("Label1");
   CppWebBrowser1 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser1", session.Services());
   CppWebBrowser2 = DerivedControl<platform::TCppWebBrowser>("CppWebBrowser2", session.Services());
+  CppWebBrowser1->KeepZoomAs(kMainPaneZoom);
+  CppWebBrowser2->KeepZoomAs(kLowerPaneZoom);
   TrayIcon1 = DescribedComponent<platform::TTrayIcon>("TrayIcon1");
   // On a screen too small for the window: the pictures steer the main pane
   // and come into view with it.

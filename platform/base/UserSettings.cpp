@@ -3,6 +3,9 @@
 #include "platform/base/UserOnlyFolder.h"
 #include "platform/base/Warning.h"
 
+#include <array>
+#include <charconv>
+
 namespace platform {
 
 UserSettings::UserSettings(std::filesystem::path file)
@@ -29,8 +32,34 @@ std::optional<double> UserSettings::Number(const std::string& group, const std::
 }
 
 void UserSettings::SetNumber(const std::string& group, const std::string& key, double value) {
-  g_key_file_set_double(keys_.get(), group.c_str(), key.c_str(), value);
+  Put(group, key, value);
   Save();
+}
+
+void UserSettings::Rename(const std::string& group, const std::string& from,
+                          const std::string& to) {
+  if (!g_key_file_has_key(keys_.get(), group.c_str(), from.c_str(), nullptr)) {
+    return;
+  }
+  const auto old = Number(group, from);
+  if (old.has_value() && !g_key_file_has_key(keys_.get(), group.c_str(), to.c_str(), nullptr)) {
+    Put(group, to, *old);
+  }
+  g_key_file_remove_key(keys_.get(), group.c_str(), from.c_str(), nullptr);
+  Save();
+}
+
+void UserSettings::Put(const std::string& group, const std::string& key, double value) {
+  // GLib writes a double with 17 digits (g_ascii_dtostr); the standard
+  // library's shortest form reads back the same, in any locale.
+  std::array<char, 32> text{};
+  const auto written = std::to_chars(text.data(), text.data() + text.size() - 1, value);
+  if (written.ec == std::errc()) {
+    *written.ptr = '\0';
+    g_key_file_set_value(keys_.get(), group.c_str(), key.c_str(), text.data());
+  } else {
+    g_key_file_set_double(keys_.get(), group.c_str(), key.c_str(), value);
+  }
 }
 
 void UserSettings::Save() {

@@ -22,9 +22,15 @@ class UserSettings {
   UserSettings& operator=(const UserSettings&) = delete;
 
   std::optional<double> Number(const std::string& group, const std::string& key) const;
+  // Written as the shortest text that reads back as the value: 1.1, not
+  // 1.1000000000000001.
   void SetNumber(const std::string& group, const std::string& key, double value);
+  // The number an earlier version kept under another key goes under the
+  // new one, unless the new one holds a value already; the old key goes.
+  void Rename(const std::string& group, const std::string& from, const std::string& to);
 
  private:
+  void Put(const std::string& group, const std::string& key, double value);
   void Save();
 
   std::filesystem::path file_;

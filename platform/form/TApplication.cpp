@@ -171,8 +171,10 @@ std::string TApplication::MessageOfCurrentException() {
   }
 }
 
-void TApplication::ShowException(const std::string& message) {
-  ErrorBox box(stored_, title_, message, true);
+void TApplication::ShowException(const std::string& message) { ShowError(title_, message); }
+
+void TApplication::ShowError(const std::string& title, const std::string& message) {
+  ErrorBox box(stored_, title, message, true);
   // Over the main window when it is up, so that the box stays in front of it;
   // at start-up there is no window yet and the box stands alone.
   if (!forms_.empty() && forms_.front()->get_visible()) {

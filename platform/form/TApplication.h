@@ -63,6 +63,8 @@ class TApplication {
 
   // The standard error box (ErrorBox), modal, captioned with Title().
   void ShowException(const std::string& message);
+  // The same box with a caption of the program's own.
+  void ShowError(const std::string& title, const std::string& message);
   // The error box for a failure in Initialize(): on the X display when it is
   // up, else on the Wayland display where there is one; with neither, none.
   void ShowStartupFailure(const std::string& message);

@@ -216,7 +216,7 @@ TEST_P(SitePlaceTest, ThePageIsGrantedAndItsNotificationReachesTheDesktop) {
   auto shown = server_->WaitForShowing("Order filled", 10s);
   ASSERT_TRUE(shown.has_value()) << "nothing reached the desktop; the page saw " << Events(view);
   EXPECT_EQ(shown->body, "0.5 BTC at 41000");
-  EXPECT_EQ(shown->appName, program::Name);
+  EXPECT_EQ(shown->appName, program::DisplayName);
   EXPECT_EQ(shown->appIcon, program::AppId);
   EXPECT_EQ(shown->hints["desktop-entry"], program::AppId);
   EXPECT_NE(std::find(shown->actions.begin(), shown->actions.end(), "default"),

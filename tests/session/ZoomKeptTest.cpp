@@ -1,9 +1,15 @@
 // Each pane's zoom, set with the keys, is kept across a restart, each pane
-// its own; Ctrl+0 takes it back to none, and that is kept too. The pages
-// tell the site their width in CSS pixels, which the zoom divides.
+// its own, under a key that says whose it is and as it was set; Ctrl+0 takes
+// it back to none, and that is kept too; the file of an earlier version is
+// read. The pages tell the site their width in CSS pixels, which the zoom
+// divides.
 #include "ProgramFixture.h"
 
 #include <X11/keysym.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -49,6 +55,16 @@ class ZoomKeptTest : public ProgramFixture {
     input_.Click(x, y);
   }
 
+  std::filesystem::path SettingsFile() const {
+    return home_.Path() / ".config" / "zolvat-x-change" / "settings.ini";
+  }
+  std::string Settings() const {
+    std::ifstream file(SettingsFile());
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+
   void Restart() {
     windows_.Close(window_);
     ASSERT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
@@ -89,6 +105,41 @@ TEST_F(ZoomKeptTest, EachPanesZoomSurvivesARestartAndCtrlZeroTakesItBack) {
   Restart();
   EXPECT_TRUE(WaitForWidth("main", mainWidth)) << LastWidth("main");
   EXPECT_TRUE(WaitForWidth("lower", zoomedLower)) << LastWidth("lower");
+}
+
+TEST_F(ZoomKeptTest, TheFileOfAnEarlierVersionIsReadAndTheKeysSayWhoseZoomTheyKeep) {
+  Start();
+  ASSERT_TRUE(WaitForBothWidths()) << "the pages did not tell their widths";
+  const int mainWidth = LastWidth("main");
+  const int lowerWidth = LastWidth("lower");
+  windows_.Close(window_);
+  ASSERT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
+  // As an earlier version wrote it: the panes' names in the window
+  // description, and 17 digits.
+  std::filesystem::create_directories(SettingsFile().parent_path());
+  std::filesystem::permissions(SettingsFile().parent_path(), std::filesystem::perms::owner_all);
+  std::ofstream(SettingsFile())
+      << "[zoom]\nCppWebBrowser1=1.25\nCppWebBrowser2=0.90000000000000002\n";
+
+  site_.ClearRequests();
+  Start();
+  ASSERT_TRUE(WaitForBothWidths()) << "the pages did not tell their widths";
+  EXPECT_TRUE(WaitWhileRunning([&] { return LastWidth("main") < mainWidth * 0.85; }, 10s))
+      << "the main pane's zoom was not read: " << LastWidth("main") << " of " << mainWidth;
+  EXPECT_TRUE(WaitWhileRunning([&] { return LastWidth("lower") > lowerWidth; }, 10s))
+      << "the lower pane's zoom was not read: " << LastWidth("lower") << " of " << lowerWidth;
+
+  // One step out of 1.25 is 1.1: kept as that.
+  const int zoomedMain = LastWidth("main");
+  ClickMainPane();
+  input_.Key("minus", XK_Control_L);
+  ASSERT_TRUE(WaitWhileRunning([&] { return LastWidth("main") > zoomedMain; }, 10s));
+  std::string text;
+  EXPECT_TRUE(WaitWhileRunning(
+      [&] { return (text = Settings()).find("\nmain-pane=1.1\n") != std::string::npos; }, 5s))
+      << text;
+  EXPECT_NE(text.find("\nlower-pane=0.9\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("CppWebBrowser"), std::string::npos) << text;
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 
 #include "ProgramInfo.h"
 #include "platform/base/UserTexts.h"
-#include "platform/form/TApplication.h"
 
 #include <unistd.h>
 
@@ -62,10 +61,10 @@ class SandboxRefusedTest : public ProgramFixture,
 
   void ExpectTheErrorBoxAndStatusOne(const RefusalCase& refusal) {
     Run(Launch{.wrapper = Wrapper(refusal)});
-    const std::string title = platform::TApplication::TitleFrom(program::Name);
-    // What fails, why, and bubblewrap's own words.
+    // Captioned as the window and the program's other boxes are; what
+    // fails, why, and bubblewrap's own words.
     ExpectErrorBoxThenStatusOne(
-        title, refusal.name,
+        kCaption, refusal.name,
         {platform::texts::kSandboxCannotStart, platform::texts::kNoUserNamespaces, "bwrap: "});
   }
 

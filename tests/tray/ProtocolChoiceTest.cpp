@@ -115,8 +115,10 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
   platform::TApplication application(program::Name, platform::Resources(program::ResourcePrefix),
                                      program::IconName);
   application.Initialize();
-  session.emplace(platform::EnginePreconditions(), program::Name, program::AppId,
-                  application.Stored(), platform::Site(program::SiteOrigin));
+  session.emplace(
+      platform::EnginePreconditions(),
+      platform::WebSession::Program{program::Name, program::DisplayName, program::AppId},
+      application.Stored(), platform::Site(program::SiteOrigin));
   // The wait runs the main loop, so that the news of a tray reach it.
   bool ticked = false;
   Glib::signal_timeout().connect_once([&] { ticked = true; }, 100);

@@ -12,8 +12,12 @@ constexpr const char* kGroup = "zoom";
 
 }  // namespace
 
-KeptZoom::KeptZoom(WebKitWebView* view, UserSettings& settings, std::string name)
+KeptZoom::KeptZoom(WebKitWebView* view, UserSettings& settings, std::string name,
+                   const std::string& formerName)
     : settings_(settings), name_(std::move(name)), handlers_(view) {
+  if (!formerName.empty()) {
+    settings_.Rename(kGroup, formerName, name_);
+  }
   if (const auto kept = settings_.Number(kGroup, name_)) {
     // A hand-edited file may hold anything; the zoom keys' range holds.
     webkit_web_view_set_zoom_level(view, page_zoom::Within(*kept));

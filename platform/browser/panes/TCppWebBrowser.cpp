@@ -33,14 +33,14 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
       view_(CreateView(services)),
       popups_(std::make_unique<PopupOwner>(services)),
       firstPage_(std::make_unique<FirstPageGate>(view_.get())),
-      picture_(std::make_unique<PagePicture>(view_.get())) {
+      picture_(std::make_unique<PagePicture>(view_.get())),
+      settings_(services.settings),
+      describedName_(gtk_buildable_get_name(GTK_BUILDABLE(object))) {
   const ViewPolicy::OwnerHandlers handlers{
       .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
       .loadFailed = [this](const GError*) { firstPage_->Open(); },
       .processTerminated = [this] { firstPage_->Open(); }};
   policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
-  zoom_ = std::make_unique<KeptZoom>(view_.get(), services.settings,
-                                     gtk_buildable_get_name(GTK_BUILDABLE(object)));
   findBar_ = std::make_unique<FindBar>(view_.get());
   printing_ = std::make_unique<PagePrinting>(view_.get(), services.site, services.stored);
   strip_ = std::make_unique<OffSiteStrip>(view_.get(), services.site, findBar_->Widget(),
@@ -84,6 +84,10 @@ void TCppWebBrowser::Navigate(const std::string& address) {
 }
 
 void TCppWebBrowser::SetPopupSize(int width, int height) { popups_->SetDefaultSize(width, height); }
+
+void TCppWebBrowser::KeepZoomAs(const std::string& name) {
+  zoom_ = std::make_unique<KeptZoom>(view_.get(), settings_, name, describedName_);
+}
 
 void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
 

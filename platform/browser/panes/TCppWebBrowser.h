@@ -22,6 +22,7 @@ class PagePicture;
 class PagePrinting;
 class OffSiteStrip;
 class PopupOwner;
+class UserSettings;
 class ViewPolicy;
 
 // A web-browser pane: the place its window description reserves, filled
@@ -29,7 +30,7 @@ class ViewPolicy;
 // its own history. Operations return at once; loading happens in the engine,
 // and an operation with nothing to act on is silently dropped. What its page
 // asks for beyond being shown is answered by its ViewPolicy. Its zoom is
-// kept across runs under its name in the window description.
+// kept across runs under the name its window gives it.
 class TCppWebBrowser : public Gtk::Box {
  public:
   TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder,
@@ -47,6 +48,10 @@ class TCppWebBrowser : public Gtk::Box {
   void Run(PageCommand command);
   // The size of the windows its pages open when they ask for none.
   void SetPopupSize(int width, int height);
+  // Keeps its zoom across runs under that name in the user's settings
+  // ("main-pane"), from now on; what an earlier version kept under the
+  // pane's name in the window description is read too.
+  void KeepZoomAs(const std::string& name);
   // The program's window went into the tray, or came back: the popups of
   // its pages go and come with it.
   void TuckAwayPopups();
@@ -67,6 +72,8 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<FirstPageGate> firstPage_;
   std::unique_ptr<PagePicture> picture_;
   std::unique_ptr<ViewPolicy> policy_;
+  UserSettings& settings_;
+  std::string describedName_;
   std::unique_ptr<KeptZoom> zoom_;
   std::unique_ptr<FindBar> findBar_;
   std::unique_ptr<PagePrinting> printing_;

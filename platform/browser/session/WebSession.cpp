@@ -29,23 +29,23 @@ constexpr const char* kSettingsFile = "settings.ini";
 
 }  // namespace
 
-WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string& programName,
-                       const std::string& applicationId, const Resources& stored, Site site)
+WebSession::WebSession(const EnginePreconditions& /*engine*/, const Program& program,
+                       const Resources& stored, Site site)
     : site_(std::move(site)),
       stored_(stored),
-      privateFolder_(programName),
+      privateFolder_(program.name),
       // A damaged installation shows at start-up, not at the first stop.
       stoppedPageHtml_(stored.Text("stored page", kStoppedPage)),
       failedPageHtml_(stored.Text("stored page", kFailedPage)),
       settings_(std::make_unique<UserSettings>(std::filesystem::path(g_get_user_config_dir()) /
-                                               programName / kSettingsFile)) {
+                                               program.name / kSettingsFile)) {
   if (!privateFolder_.Failure().empty()) {
     Warn("cannot make a private folder (" + privateFolder_.Failure() + ")");
   }
   filter_ = std::make_unique<SiteFilter>(
       site_, privateFolder_.Path().empty() ? "" : privateFolder_.Path() / kFilterFolder);
-  const Folders shared{std::filesystem::path(g_get_user_data_dir()) / programName,
-                       std::filesystem::path(g_get_user_cache_dir()) / programName};
+  const Folders shared{std::filesystem::path(g_get_user_data_dir()) / program.name,
+                       std::filesystem::path(g_get_user_cache_dir()) / program.name};
   auto manager = CreateDataManager(shared);
   // The panes talk to the service only over a connection the engine checks.
   webkit_website_data_manager_set_tls_errors_policy(manager.get(), WEBKIT_TLS_ERRORS_POLICY_FAIL);
@@ -59,7 +59,8 @@ WebSession::WebSession(const EnginePreconditions& /*engine*/, const std::string&
   // Each download is judged by the rules of the view it came from.
   downloads_ = std::make_unique<Downloads>(context_.get(), &PageDownloads::Judge, stored);
   notifications_ = std::make_unique<SiteNotifications>(
-      context_.get(), site_, NotificationService::Sender{programName, applicationId});
+      context_.get(), site_,
+      NotificationService::Sender{program.displayName, program.applicationId});
 }
 
 WebSession::~WebSession() {

@@ -39,11 +39,20 @@ namespace platform {
 // settings the views keep for the user, under the XDG config folder.
 class WebSession {
  public:
-  // applicationId: the program's, which names its icon and launcher entry.
+  // How the program is known.
+  struct Program {
+    // Names its folders: "zolvat-x-change".
+    std::string name;
+    // What the user reads, as on its window: "Zolvat X change".
+    std::string displayName;
+    // Names its icon and launcher entry.
+    std::string applicationId;
+  };
+
   // site: the service's site, the one the session's views stay on.
   // engine: made first; the session is made only where the engine can run.
-  WebSession(const EnginePreconditions& engine, const std::string& programName,
-             const std::string& applicationId, const Resources& stored, Site site);
+  WebSession(const EnginePreconditions& engine, const Program& program, const Resources& stored,
+             Site site);
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
   ~WebSession();
