@@ -4,7 +4,9 @@
 // that CTest reads to its end. Each case runs one test of this program in
 // a process of its own, reads its output through a pipe as CTest does,
 // and takes in every process orphaned on the way (a child subreaper), so
-// that whatever outlives it is seen.
+// that whatever outlives it is seen. Nor does a run of the program leave the
+// folders its engine's sandbox makes for the desktop's portal, wherever GLib
+// keeps the user's runtime folder; those of other programs stay.
 #include "ProgramFixture.h"
 
 #include "KernelFeatures.h"
@@ -202,6 +204,82 @@ INSTANTIATE_TEST_SUITE_P(
                       LeftBehindCase{"ProgramAborts", "DISABLED_ProgramAborts", false, 0,
                                      "The program ended (signal 6)"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+namespace fs = std::filesystem;
+
+struct RuntimeCase {
+  const char* name;
+  // Whether XDG_RUNTIME_DIR is set; GLib falls back to the cache folder.
+  bool set;
+};
+
+class SandboxFoldersTest : public ProgramFixture,
+                           public ::testing::WithParamInterface<RuntimeCase> {
+ protected:
+  // Where the engine's sandbox keeps its instances for the desktop's portal.
+  fs::path Instances() const {
+    return GetParam().set ? Runtime() / ".flatpak" : home_.Path() / ".cache" / ".flatpak";
+  }
+  fs::path Runtime() const { return home_.Path() / "runtime"; }
+
+  Launch ThisLaunch() const {
+    if (GetParam().set) {
+      return Launch{.environment = {{"XDG_RUNTIME_DIR", Runtime().string()}}};
+    }
+    return Launch{.wrapper = {"env", "-u", "XDG_RUNTIME_DIR"}};
+  }
+
+  // The instances the engine names after the program's process: webkit-PID-N.
+  std::vector<std::string> OfTheRun() const {
+    std::vector<std::string> names;
+    const std::string start = "webkit-" + std::to_string(Pid()) + "-";
+    std::error_code error;
+    for (fs::directory_iterator entry(Instances(), error), end; !error && entry != end;
+         entry.increment(error)) {
+      if (const std::string name = entry->path().filename().string(); name.starts_with(start)) {
+        names.push_back(name);
+      }
+    }
+    return names;
+  }
+
+  static std::string Listed(const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& name : names) {
+      list += " " + name;
+    }
+    return list;
+  }
+};
+
+TEST_P(SandboxFoldersTest, ARunTakesAwayTheFoldersOfItsSandboxAndOnlyThose) {
+  // Another program's: a Flatpak instance and another WebKit program's.
+  fs::create_directories(Runtime());
+  fs::permissions(Runtime(), fs::perms::owner_all);
+  const std::vector<fs::path> others = {Instances() / "4242", Instances() / "webkit-1-1"};
+  for (const auto& other : others) {
+    fs::create_directories(other);
+    std::ofstream(other / "bwrapinfo.json") << "{\"child-pid\": 2}\n";
+  }
+  TestSite site;
+  ExchangePages::ServeOn(site);
+  Start(ThisLaunch());
+  // Each pane's web process was sandboxed.
+  ASSERT_TRUE(WaitWhileRunning([&] { return OfTheRun().size() >= 2; }, 20s))
+      << "the engine made no instance folders in " << Instances() << ":" << Listed(OfTheRun());
+  const int pid = Pid();
+  windows_.Close(window_);
+  ASSERT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
+  EXPECT_EQ(OfTheRun(), std::vector<std::string>{}) << "left behind by " << pid;
+  for (const auto& other : others) {
+    EXPECT_TRUE(fs::exists(other / "bwrapinfo.json")) << "another program's " << other;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(RuntimeFolders, SandboxFoldersTest,
+                         ::testing::Values(RuntimeCase{"XdgRuntimeDir", true},
+                                           RuntimeCase{"NoneSetSoTheCacheFolder", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace testing_support

@@ -3,6 +3,7 @@
 #include "platform/base/UserOnlyFolder.h"
 #include "platform/base/Warning.h"
 #include "platform/browser/engine/EngineProcesses.h"
+#include "platform/browser/engine/SandboxInstances.h"
 #include "platform/browser/engine/WebProcessMemory.h"
 #include "platform/browser/session/FramesExtension.h"
 #include "platform/browser/session/OriginPrefetch.h"
@@ -73,6 +74,7 @@ WebSession::~WebSession() {
   if (!engine_processes::WaitUntilGone(kEngineLetGoLimit)) {
     Warn("the engine's processes did not end in time");
   }
+  sandbox_instances::RemoveThisRuns();
   filter_.reset();
 }
 
