@@ -49,18 +49,18 @@ void PagePicture::ShowUntilPainted() {
   }
   showing_ = true;
   asked_ = AdoptGObject(g_cancellable_new());
-  // The web process answers once it runs again, when it can paint the
-  // page as well; what it answers is not needed.
-  webkit_web_view_get_snapshot(view_, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE,
-                               asked_.get(), &PagePicture::OnPainted, this);
+  // The cheapest question the web process answers on the thread that
+  // paints its pages: answered, it can paint again. The answer itself is
+  // not needed.
+  webkit_web_view_can_execute_editing_command(view_, WEBKIT_EDITING_COMMAND_COPY, asked_.get(),
+                                              &PagePicture::OnAnswered, this);
 }
 
-void PagePicture::OnPainted(GObject* view, GAsyncResult* result, gpointer self) {
+void PagePicture::OnAnswered(GObject* view, GAsyncResult* result, gpointer self) {
   GError* error = nullptr;
-  const CPtr<cairo_surface_t, cairo_surface_destroy> answer(
-      webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
-  // A failed answer (the web process ended) tells as much: what is kept
-  // goes either way, but for a question the picture's end took back.
+  webkit_web_view_can_execute_editing_command_finish(WEBKIT_WEB_VIEW(view), result, &error);
+  // A failed answer (the web process ended) tells as much; a question the
+  // picture's end took back finds nothing to answer to.
   const ErrorPtr failure(error);
   if (g_error_matches(failure.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) {
     return;

@@ -32,7 +32,7 @@ class PagePicture {
   static void OnUnmap(GtkWidget*, gpointer self);
   static void OnMap(GtkWidget*, gpointer self);
   static gboolean OnDraw(GtkWidget*, cairo_t* cr, gpointer self);
-  static void OnPainted(GObject* view, GAsyncResult* result, gpointer self);
+  static void OnAnswered(GObject* view, GAsyncResult* result, gpointer self);
   void Keep();
   void ShowUntilPainted();
   void Drop();
