@@ -40,6 +40,10 @@ TForm1::TForm1(BaseObjectType* object, const Glib::RefPtr<Gtk::Builder>& builder
   ShowOnFocus(*CppWebBrowser2, false);
   SizePopups();
   signal_key_press_event().connect(sigc::mem_fun(*this, &TForm1::FormKeyDown), false);
+  for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+    pane->signal_mouse_command().connect(
+        [this, pane](platform::PageCommand command) { RunCommand(command, pane); });
+  }
   // The session outlives the window; the connection goes with the window.
   session.Notifications().signal_clicked().connect(
       sigc::mem_fun(*this, &TForm1::NotificationClick));
@@ -133,12 +137,16 @@ bool TForm1::FormKeyDown(GdkEventKey* event) {
   if (!command.has_value()) {
     return false;
   }
-  if (auto handler = PictureHandler(*command)) {
-    (this->*handler)();
-  } else if (platform::TCppWebBrowser* focused = FocusedPane()) {
-    focused->Run(*command);
-  }
+  RunCommand(*command, FocusedPane());
   return true;
+}
+
+void TForm1::RunCommand(platform::PageCommand command, platform::TCppWebBrowser* pane) {
+  if (auto handler = PictureHandler(command)) {
+    (this->*handler)();
+  } else if (pane != nullptr) {
+    pane->Run(command);
+  }
 }
 
 void (TForm1::*TForm1::PictureHandler(platform::PageCommand command))() {

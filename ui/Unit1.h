@@ -76,6 +76,10 @@ class TForm1 : public platform::TForm {
   static const platform::Resources& Stored();
 
   platform::TCppWebBrowser* FocusedPane() const;
+  // A key's or the mouse's command: a picture's steers the main pane
+  // through the picture's handler wherever it came from; the others act on
+  // the pane it came from, if any.
+  void RunCommand(platform::PageCommand command, platform::TCppWebBrowser* pane);
   // The picture whose handler runs the command; nullptr for one that acts
   // on the focused pane instead.
   static void (TForm1::*PictureHandler(platform::PageCommand command))();

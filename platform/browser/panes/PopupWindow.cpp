@@ -52,7 +52,8 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       // this window's end.
       strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }),
       progress_(view_.get(), strip_.Widget(), services.stored),
-      picture_(view_.get()) {
+      picture_(view_.get()),
+      mouse_(view_.get(), [this](PageCommand command) { RunCommand(command); }) {
   add(progress_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);
@@ -237,8 +238,15 @@ bool PopupWindow::on_delete_event(GdkEventAny*) {
 }
 
 bool PopupWindow::on_key_press_event(GdkEventKey* event) {
-  // A popup has no home page: Alt+Home is left to the page.
   const auto command = page_commands::CommandOf(event);
+  if (command.has_value() && RunCommand(*command)) {
+    return true;
+  }
+  return Gtk::Window::on_key_press_event(event);
+}
+
+bool PopupWindow::RunCommand(PageCommand command) {
+  // A popup has no home page: Alt+Home is left to the page.
   if (command == PageCommand::Find) {
     findBar_.Open();
     return true;
@@ -247,10 +255,7 @@ bool PopupWindow::on_key_press_event(GdkEventKey* event) {
     printing_.Print();
     return true;
   }
-  if (command.has_value() && page_commands::Run(view_.get(), *command)) {
-    return true;
-  }
-  return Gtk::Window::on_key_press_event(event);
+  return page_commands::Run(view_.get(), command);
 }
 
 }  // namespace platform

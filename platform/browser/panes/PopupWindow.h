@@ -2,6 +2,7 @@
 
 #include "platform/browser/commands/FindBar.h"
 #include "platform/browser/commands/KeptZoom.h"
+#include "platform/browser/commands/MouseCommands.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PagePicture.h"
@@ -61,6 +62,8 @@ class PopupWindow : public Gtk::Window {
   static void OnCaptionChanged(WebKitWebView*, GParamSpec*, gpointer self);
   static void OnDownloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer self);
   ViewPolicy::OwnerHandlers PolicyHandlers();
+  // A key's or the mouse's command on its page; false for one it has not.
+  bool RunCommand(PageCommand command);
   void LoadFailed(const GError* error);
   void Close();
   void EndAsDownload();
@@ -95,6 +98,7 @@ class PopupWindow : public Gtk::Window {
   OffSiteStrip strip_;
   LoadProgress progress_;
   PagePicture picture_;
+  MouseCommands mouse_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

@@ -2,6 +2,7 @@
 
 #include "platform/browser/commands/FindBar.h"
 #include "platform/browser/commands/KeptZoom.h"
+#include "platform/browser/commands/MouseCommands.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PagePicture.h"
@@ -47,6 +48,8 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
                                           [this] { Navigate(home_); });
   progress_ = std::make_unique<LoadProgress>(view_.get(), strip_->Widget(), services.stored);
   pack_start(progress_->Widget(), Gtk::PACK_EXPAND_WIDGET);
+  mouse_ = std::make_unique<MouseCommands>(
+      view_.get(), [this](PageCommand command) { mouseCommand_.emit(command); });
 }
 
 TCppWebBrowser::~TCppWebBrowser() {

@@ -18,6 +18,7 @@ class FindBar;
 class FirstPageGate;
 class KeptZoom;
 class LoadProgress;
+class MouseCommands;
 class PagePicture;
 class PagePrinting;
 class OffSiteStrip;
@@ -61,6 +62,9 @@ class TCppWebBrowser : public Gtk::Box {
   void SetSeen(bool seen);
 
   WebKitWebView* View() const { return view_.get(); }
+  // What the user asked of the pane with the mouse (its back and forward
+  // buttons, Ctrl with the wheel), for the window to run as it runs keys.
+  sigc::signal<void(PageCommand)>& signal_mouse_command() { return mouseCommand_; }
 
  private:
   void LoadChanged(WebKitLoadEvent event);
@@ -79,6 +83,8 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<PagePrinting> printing_;
   std::unique_ptr<OffSiteStrip> strip_;
   std::unique_ptr<LoadProgress> progress_;
+  std::unique_ptr<MouseCommands> mouse_;
+  sigc::signal<void(PageCommand)> mouseCommand_;
   // The first address it was given: where its strip leads back to.
   std::string home_;
   // The view had the window's focus when the window stopped showing.

@@ -7,6 +7,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -58,6 +59,24 @@ void XInput::DoubleClick(int rootX, int rootY, unsigned int button) {
   Click(rootX, rootY, button);
   Press(button);
   Release(button);
+}
+
+void XInput::Wheel(int rootX, int rootY, int notches, unsigned int modifierKeysym) {
+  MoveTo(rootX, rootY);
+  const KeyCode modifier =
+      modifierKeysym != 0 ? XKeysymToKeycode(display_.get(), modifierKeysym) : 0;
+  if (modifier != 0) {
+    XTestFakeKeyEvent(display_.get(), modifier, True, CurrentTime);
+  }
+  const unsigned int button = notches > 0 ? kWheelUp : kWheelDown;
+  for (int notch = 0; notch < std::abs(notches); ++notch) {
+    Press(button);
+    Release(button);
+  }
+  if (modifier != 0) {
+    XTestFakeKeyEvent(display_.get(), modifier, False, CurrentTime);
+  }
+  Sync();
 }
 
 void XInput::Key(const char* keysym, unsigned int modifierKeysym) {

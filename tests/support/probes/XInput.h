@@ -33,6 +33,16 @@ class XInput {
   // Two clicks well inside the toolkit's double-click time.
   void DoubleClick(int rootX, int rootY, unsigned int button = 1);
   void Key(const char* keysym, unsigned int modifierKeysym = 0);
+  // Turns the mouse's wheel over the point by that many notches, away from
+  // the user (up) for a positive number, with the modifier key held.
+  void Wheel(int rootX, int rootY, int notches, unsigned int modifierKeysym = 0);
+
+  // X11's buttons of a mouse: the wheel's two ways, and the side buttons
+  // that browsers take for back and forward.
+  static constexpr unsigned int kWheelUp = 4;
+  static constexpr unsigned int kWheelDown = 5;
+  static constexpr unsigned int kBackButton = 8;
+  static constexpr unsigned int kForwardButton = 9;
 
   Display* Connection() const { return display_.get(); }
 
