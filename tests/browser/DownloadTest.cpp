@@ -200,19 +200,6 @@ TEST_F(DownloadProgramTest, WithoutAnXdgFolderTheProgramSavesIntoDownloadsInTheH
   EXPECT_EQ(Program().WaitForExit(10s), 0) << Program().StandardError();
 }
 
-// A file of 1 MiB, its full size announced and half of it sent; then the
-// connection is held open (a download that runs until it is cancelled) or
-// closed (one that fails).
-void ServeUnfinished(TestSite& site, const std::string& path, TestSite::Fault fault) {
-  site.Handle(path, [fault](const TestSite::Request&) {
-    TestSite::Response response;
-    response.contentType = "application/octet-stream";
-    response.body = std::string(std::size_t{1024} * 1024, 'z');
-    response.fault = fault;
-    return response;
-  });
-}
-
 enum class Interruption { ConnectionClosed, CancelledByTheUser };
 
 struct InterruptionCase {
@@ -227,8 +214,8 @@ class DownloadInterruptionTest : public DownloadTest,
 TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
   const InterruptionCase& interruption = GetParam();
   const bool cancel = interruption.interruption == Interruption::CancelledByTheUser;
-  ServeUnfinished(*site_, "/files/rates.bin",
-                  cancel ? TestSite::Fault::Stalled : TestSite::Fault::Interrupted);
+  site_->ServeUnfinishedFile("/files/rates.bin",
+                             cancel ? TestSite::Fault::Stalled : TestSite::Fault::Interrupted);
   StartDownload(site_->Url("/files/rates.bin"));
   if (cancel) {
     // Under way: part of the file is in, under a name that is not its own.
@@ -336,7 +323,7 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
   ServeFiles(*site_, {"first.bin"});
   StartDownload(site_->Url("/files/first.bin"));
   ASSERT_TRUE(WaitForStatusStart(0, "Saved to "));
-  ServeUnfinished(*site_, "/files/held.bin", TestSite::Fault::Stalled);
+  site_->ServeUnfinishedFile("/files/held.bin", TestSite::Fault::Stalled);
   StartDownload(site_->Url("/files/held.bin"));
   ASSERT_TRUE(WaitUntil([&] { return Row(1) != nullptr && Row(1)->Fraction() > 0.01; }, 10s));
   ASSERT_TRUE(WaitUntilSettled(*Window()));
@@ -348,7 +335,7 @@ TEST_F(DownloadTest, ClearingTakesAwayTheRowsOfFinishedDownloadsOnly) {
 }
 
 TEST_F(DownloadTest, ThreeRowsShowWholeWithTheNameEachIsSavedUnderItsSizeAndProgress) {
-  ServeUnfinished(*site_, "/files/big.bin", TestSite::Fault::Stalled);
+  site_->ServeUnfinishedFile("/files/big.bin", TestSite::Fault::Stalled);
   ServeFiles(*site_, {"report.pdf"});
   for (std::size_t running = 0; running < 2; ++running) {
     StartDownload(site_->Url("/files/big.bin"));

@@ -226,14 +226,7 @@ class DownloadRowsReadTest : public ProgramFixture {
         <a href="/files/big.bin" style="display:block;height:50vh">Big</a>
         <a href="/files/report.pdf" style="display:block;height:50vh">Report</a></body>)");
     site_.Page("/obm/1.htm", "<p>Lower</p>");
-    // Half of 1 MiB, then the connection held open: a download under way.
-    site_.Handle("/files/big.bin", [](const TestSite::Request&) {
-      TestSite::Response response;
-      response.contentType = "application/octet-stream";
-      response.body = std::string(std::size_t{1024} * 1024, 'z');
-      response.fault = TestSite::Fault::Stalled;
-      return response;
-    });
+    site_.ServeUnfinishedFile("/files/big.bin", TestSite::Fault::Stalled);
     site_.Handle("/files/report.pdf", [](const TestSite::Request&) {
       TestSite::Response response;
       response.contentType = "application/octet-stream";

@@ -53,13 +53,7 @@ class QuitWhileDownloadingTest : public ProgramFixture,
         <a href="/files/trades.bin" style="display:block;height:50vh">Trades</a></body>)");
     site_.Page("/obm/1.htm", "<p>Lower</p>");
     for (const char* name : {"rates.bin", "trades.bin"}) {
-      site_.Handle(std::string("/files/") + name, [](const TestSite::Request&) {
-        TestSite::Response response;
-        response.contentType = "application/octet-stream";
-        response.body = std::string(std::size_t{1024} * 1024, 'z');
-        response.fault = TestSite::Fault::Stalled;
-        return response;
-      });
+      site_.ServeUnfinishedFile(std::string("/files/") + name, TestSite::Fault::Stalled);
     }
     Start();
     ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));

@@ -135,14 +135,7 @@ TEST_F(DarkThemeTest, ADownloadsProgressStaysReadable) {
             "<body style='margin:0;height:100vh' onclick=\"location.href = '/files/rates.bin'\">"
             "<p>Exchange</p></body>");
   site.Page("/obm/1.htm", "<p>Lower</p>");
-  // Half of a file, then the connection held open: a download under way.
-  site.Handle("/files/rates.bin", [](const TestSite::Request&) {
-    TestSite::Response response;
-    response.contentType = "application/octet-stream";
-    response.body = std::string(std::size_t{1024} * 1024, 'z');
-    response.fault = TestSite::Fault::Stalled;
-    return response;
-  });
+  site.ServeUnfinishedFile("/files/rates.bin", TestSite::Fault::Stalled);
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   ClickOn(*Form1->CppWebBrowser1);

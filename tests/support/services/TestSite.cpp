@@ -182,6 +182,16 @@ void TestSite::Handle(const std::string& path, Handler handler) {
   handlers_[path] = std::move(handler);
 }
 
+void TestSite::ServeUnfinishedFile(const std::string& path, Fault fault) {
+  Handle(path, [fault](const Request&) {
+    Response response;
+    response.contentType = "application/octet-stream";
+    response.body = std::string(std::size_t{1024} * 1024, 'z');
+    response.fault = fault;
+    return response;
+  });
+}
+
 void TestSite::Hold(const std::string& path) {
   std::lock_guard lock(mutex_);
   holding_.push_back(path);

@@ -92,6 +92,11 @@ class TestSite {
   void Page(const std::string& path, const std::string& html);
   // Any other path is answered "404 Not Found".
   void Handle(const std::string& path, Handler handler);
+  // A file of 1 MiB that the pane cannot show, a download, its whole size
+  // announced and half of it sent; then, as the fault says, the connection
+  // held open (Stalled: a download under way until it is cancelled) or
+  // closed (Interrupted: one that fails).
+  void ServeUnfinishedFile(const std::string& path, Fault fault);
   // Serves every file below the folder at its relative path, a folder's
   // index.html at the folder's path; like Page, never cached.
   void ServeFolder(const std::string& folder);
