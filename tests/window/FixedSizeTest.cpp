@@ -41,13 +41,7 @@ class FixedSizeTest : public FormFixture, public ::testing::WithParamInterface<P
     FormFixture::SetUp();
     site_.Page("/obm/", TallPage("Exchange"));
     site_.Page("/obm/1.htm", TallPage("Lower"));
-    site_.Handle(kDownload, [](const TestSite::Request&) {
-      TestSite::Response response;
-      response.contentType = "application/octet-stream";
-      response.body = std::string(std::size_t{1024} * 1024, 'z');
-      response.fault = TestSite::Fault::Stalled;
-      return response;
-    });
+    site_.ServeUnfinishedFile(kDownload, TestSite::Fault::Stalled);
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
     ASSERT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
