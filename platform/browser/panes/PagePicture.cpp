@@ -10,11 +10,7 @@ PagePicture::PagePicture(WebKitWebView* view) : view_(view), handlers_(view) {
   handlers_.Connect("draw", G_CALLBACK(&PagePicture::OnDraw), this);
 }
 
-PagePicture::~PagePicture() {
-  if (asked_) {
-    g_cancellable_cancel(asked_.get());
-  }
-}
+PagePicture::~PagePicture() { TakeBackQuestion(); }
 
 void PagePicture::OnUnmap(GtkWidget*, gpointer self) {
   Guarded([&] { static_cast<PagePicture*>(self)->Keep(); });
@@ -44,10 +40,11 @@ void PagePicture::Keep() {
 }
 
 void PagePicture::ShowUntilPainted() {
-  if (!kept_) {
+  showing_ = kept_ != nullptr;
+  // Back again before the answer came: that answer serves as well.
+  if (!showing_ || asked_) {
     return;
   }
-  showing_ = true;
   asked_ = AdoptGObject(g_cancellable_new());
   // The cheapest question the web process answers on the thread that
   // paints its pages: answered, it can paint again. The answer itself is
@@ -68,15 +65,19 @@ void PagePicture::OnAnswered(GObject* view, GAsyncResult* result, gpointer self)
   Guarded([&] { static_cast<PagePicture*>(self)->Drop(); });
 }
 
-void PagePicture::PageCommitted() {
+void PagePicture::PageCommitted() { Drop(); }
+
+void PagePicture::TakeBackQuestion() {
+  // At most one question is out, this one: once it is cancelled, its answer
+  // finds nothing to answer to, whenever it comes.
   if (asked_) {
     g_cancellable_cancel(asked_.get());
+    asked_.reset();
   }
-  Drop();
 }
 
 void PagePicture::Drop() {
-  asked_.reset();
+  TakeBackQuestion();
   kept_.reset();
   if (showing_) {
     showing_ = false;

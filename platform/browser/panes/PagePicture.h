@@ -35,12 +35,13 @@ class PagePicture {
   static void OnAnswered(GObject* view, GAsyncResult* result, gpointer self);
   void Keep();
   void ShowUntilPainted();
+  void TakeBackQuestion();
   void Drop();
 
   WebKitWebView* view_;
   SignalHandlers handlers_;
   CPtr<cairo_surface_t, cairo_surface_destroy> kept_;
-  // The question that tells when the web process paints again.
+  // The one question out that tells when the web process paints again.
   GObjectPtr<GCancellable> asked_;
   bool showing_ = false;
   bool keeping_ = false;
