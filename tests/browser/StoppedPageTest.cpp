@@ -8,6 +8,8 @@
 #include "WebProbe.h"
 
 #include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <sstream>
@@ -86,8 +88,9 @@ class StoppedPageTest : public FormFixture, public ::testing::WithParamInterface
     return Evaluate(ViewOf(pane), "document.getElementById('load-again') !== null", 1s) == "true";
   }
 
-  // The web process that runs the pane's page: the one busy while the page
-  // keeps its process busy.
+  // The web process that runs the pane's page: the one that the page keeps
+  // busy, once it has used more processor time than a loaded machine gives
+  // any idle one. The page stays busy until the process is stopped.
   std::optional<int> WebProcessOf(Pane pane) const {
     std::map<int, long> before;
     for (const auto& process : DescendantsOf(getpid())) {
@@ -95,18 +98,39 @@ class StoppedPageTest : public FormFixture, public ::testing::WithParamInterface
         before[process.pid] = CpuTicksOf(process.pid);
       }
     }
-    Evaluate(ViewOf(pane), "const end = Date.now() + 800; while (Date.now() < end) {} 0", 5s);
-    const long half = sysconf(_SC_CLK_TCK) * 4 / 10;
+    webkit_web_view_evaluate_javascript(ViewOf(pane), "while (true) {}", -1, nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    const long busyTicks = sysconf(_SC_CLK_TCK) * 4 / 10;
     std::optional<int> busy;
+    const bool told = WaitUntil(
+        [&] {
+          busy = BusiestOf(before, busyTicks);
+          return busy.has_value();
+        },
+        10s);
+    return told ? busy : std::nullopt;
+  }
+
+  // The one process that has used `busyTicks` since `before` while every
+  // other has used less than a quarter of what it has.
+  static std::optional<int> BusiestOf(const std::map<int, long>& before, long busyTicks) {
+    std::optional<int> busiest;
+    long most = 0;
+    long next = 0;
     for (const auto& [pid, ticks] : before) {
-      if (CpuTicksOf(pid) - ticks >= half) {
-        if (busy.has_value()) {
-          return std::nullopt;  // Two busy processes: no telling which.
-        }
-        busy = pid;
+      const long used = CpuTicksOf(pid) - ticks;
+      if (used > most) {
+        next = most;
+        most = used;
+        busiest = pid;
+      } else {
+        next = std::max(next, used);
       }
     }
-    return busy;
+    if (most < busyTicks || next * 4 >= most) {
+      return std::nullopt;
+    }
+    return busiest;
   }
 
   void StopWebProcess(Pane pane, Stop stop) {
