@@ -55,11 +55,13 @@ TEST_F(NavigationTest, BothStartPagesAreRequestedBeforeTheWindowIsFirstShown) {
 TEST_F(NavigationTest, BackAndForwardMoveThroughTheMainPaneHistory) {
   StartAndLoad();
   ClickOn(*Form1->Image1);  // Nothing to go back to yet: nothing happens.
-  Pump(500ms);
+  ASSERT_TRUE(WaitUntilInputHandled());
+  EXPECT_FALSE(webkit_web_view_is_loading(MainView())) << "a load started";
   EXPECT_EQ(UriOf(MainView()), HomeUrl);
   EXPECT_EQ(site_.CountOf(kHomePath), 1);
 
   FollowLinkToRates();
+  PausePastMultiClick();
   ClickOn(*Form1->Image1);
   EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   PausePastMultiClick();
@@ -67,7 +69,8 @@ TEST_F(NavigationTest, BackAndForwardMoveThroughTheMainPaneHistory) {
   EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url(kOtherPath), 10s));
   PausePastMultiClick();
   ClickOn(*Form1->Image2);  // Nothing further forward.
-  Pump(500ms);
+  ASSERT_TRUE(WaitUntilInputHandled());
+  EXPECT_FALSE(webkit_web_view_is_loading(MainView())) << "a load started";
   EXPECT_EQ(UriOf(MainView()), site_.Url(kOtherPath));
   ExpectLowerPaneUntouched();
 }

@@ -49,7 +49,7 @@ TEST_P(PictureClickTest, OnlyAPressAndReleaseOverThePictureIsAClick) {
     int clicks = 0;
     sigc::connection counter = picture->signal_click().connect([&] { ++clicks; });
     Perform(gesture.gesture, *picture);
-    Pump(300ms);
+    ASSERT_TRUE(WaitUntilInputHandled());
     counter.disconnect();
     EXPECT_EQ(clicks, gesture.expectedClicks)
         << gtk_buildable_get_name(GTK_BUILDABLE(picture->gobj()));
@@ -78,7 +78,7 @@ TEST_F(PictureClickTest, ClickingTheLabelOrTheBackgroundDoesNothing) {
   Form1->get_window()->get_origin(originX, originY);
   input_.Click(originX + 160, originY + 14);  // Background between the pictures and the label.
   input_.Click(originX + 30, originY + 30);   // The white strip under the pictures.
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilInputHandled());
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(UriOf(MainView()), HomeUrl);
 }

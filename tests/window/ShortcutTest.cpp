@@ -52,9 +52,16 @@ class ShortcutTest : public FormFixture, public ::testing::WithParamInterface<Sh
     const auto place =
         ScreenCentreOfElement(view, focus == Focus::MainTextField ? "#field" : "#text");
     ASSERT_TRUE(place.has_value());
+    ASSERT_EQ(
+        Evaluate(view,
+                 "window.clicked = false;"
+                 "addEventListener('click', () => { window.clicked = true }, {once: true}); 0",
+                 5s),
+        "0");
     input_.Click(place->first, place->second);
     ASSERT_TRUE(WaitUntil([&] { return gtk_widget_has_focus(GTK_WIDGET(view)); }, 2s));
-    Pump(300ms);
+    // The page has the click: a text field has the page's focus.
+    ASSERT_TRUE(WaitUntil([&] { return Evaluate(view, "window.clicked", 1s) == "true"; }, 10s));
   }
 
   void ExpectLowerPaneUntouched() {
@@ -95,7 +102,10 @@ TEST_P(ShortcutTest, TheKeyRunsThePicturesCommandOnTheMainPane) {
       EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url(kOtherPath), 10s));
       break;
   }
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilInputHandled());
+  EXPECT_FALSE(webkit_web_view_is_loading(MainView())) << "another load started";
+  ASSERT_TRUE(
+      WaitUntilPageHandledKeys(shortcut.focus == Focus::LowerPage ? LowerView() : MainView()));
   EXPECT_EQ(site_.CountOf(kHomePath), homeVisits + (shortcut.command == Command::Home));
   EXPECT_EQ(Evaluate(MainView(), "document.getElementById('field').value", 2s), "")
       << "the key reached the page's text field";
@@ -130,7 +140,7 @@ TEST_F(ShortcutTest, TheZoomKeysZoomThePaneThatHasTheFocus) {
     SCOPED_TRACE(step.key);
     FocusOn(step.focus);
     input_.Key(step.key, XK_Control_L);
-    Pump(200ms);
+    ASSERT_TRUE(WaitUntilInputHandled());
     EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(MainView()), step.main);
     EXPECT_DOUBLE_EQ(webkit_web_view_get_zoom_level(LowerView()), step.lower);
   }
