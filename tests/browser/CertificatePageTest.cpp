@@ -28,9 +28,18 @@ TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
   ASSERT_TRUE(WaitUntilSettled(window));
   const auto button = ScreenCentreOfElement(view, "#load-again");
   ASSERT_TRUE(button.has_value());
+  // Marked, to tell it from the page that the button's load brings.
+  ASSERT_EQ(Evaluate(view, "document.body.dataset.asked = 'once'; 0", 5s), "0");
   input_.Click(button->first, button->second);
-  Pump(1s);
-  EXPECT_EQ(Evaluate(view, "document.body.dataset.failure", 5s), "certificate");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        return Evaluate(view,
+                        "document.body && !document.body.dataset.asked ? "
+                        "document.body.dataset.failure : ''",
+                        1s) == "certificate";
+      },
+      10s))
+      << "the button did not ask again, or its load did not fail the same way";
   EXPECT_EQ(Evaluate(view, "document.getElementById('secret') !== null", 5s), "false");
   EXPECT_EQ(secureSite.Requests().size(), 0u) << "no request may pass an unchecked connection";
 }
