@@ -4,6 +4,7 @@
 // the screen, and the main window stays where it was. A screen reader reads
 // each row apart: the name it is saved under, its size and progress, and
 // controls that name its file.
+#include "PageSignals.h"
 #include "ProgramFixture.h"
 #include "TestSite.h"
 #include "TrayFixture.h"
@@ -59,7 +60,8 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
   void SetUp() override {
     // The whole exchange page is one link to a file.
     site_.Page("/obm/", R"(<body style="margin:0">
-        <a href="/files/report.bin" style="display:block;height:100vh">Report</a></body>)");
+        <a href="/files/report.bin" style="display:block;height:100vh">Report</a></body>)" +
+                            PageSignals::WhenDrawn("home"));
     site_.Page("/obm/1.htm", "<p>Lower</p>");
     site_.Handle("/files/report.bin", [](const TestSite::Request&) {
       TestSite::Response response;
@@ -69,8 +71,7 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
     });
     program_ = StartProgram();
     pid_ = program_.process->Pid();
-    ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
-    Pump(500ms);  // The page is drawn.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, "home", 1, 10s));
   }
 
   std::optional<XWindow> Downloads() const { return windows_.ClientTitled(pid_, "Downloads"); }

@@ -1,6 +1,7 @@
 // Closing the window while downloads run asks first whether to cancel them;
 // asked to end by a signal, the program ends as when closed, without
 // asking. Either way, what was cancelled leaves no partial file behind.
+#include "PageSignals.h"
 #include "ProgramFixture.h"
 #include "platform/base/UserTexts.h"
 
@@ -50,14 +51,14 @@ class QuitWhileDownloadingTest : public ProgramFixture,
     // The upper half of the page is a link to one file, the lower to another.
     site_.Page("/obm/", R"(<body style="margin:0">
         <a href="/files/rates.bin" style="display:block;height:50vh">Rates</a>
-        <a href="/files/trades.bin" style="display:block;height:50vh">Trades</a></body>)");
+        <a href="/files/trades.bin" style="display:block;height:50vh">Trades</a></body>)" +
+                            PageSignals::WhenDrawn("home"));
     site_.Page("/obm/1.htm", "<p>Lower</p>");
     for (const char* name : {"rates.bin", "trades.bin"}) {
       site_.ServeUnfinishedFile(std::string("/files/") + name, TestSite::Fault::Stalled);
     }
     Start();
-    ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
-    Pump(500ms);  // The page is drawn.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, "home", 1, 10s));
   }
 
   fs::path Folder() const { return home_.Path() / "Downloads"; }

@@ -4,6 +4,7 @@
 // the user brings the window back (a double-click on the icon, a click on
 // a notification), then comes over it.
 #include "NotificationServer.h"
+#include "PageSignals.h"
 #include "TrayFixture.h"
 #include "platform/base/UserTexts.h"
 
@@ -53,7 +54,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
             const answer = await (await fetch('ask', {cache: 'no-store'})).text();
             if (answer === 'alert') alert('Rates moved');
           }, 200);
-        </script></body>)");
+        </script></body>)" + PageSignals::WhenDrawn("home"));
     site_.Page("/obm/popup.htm", "<title>Rates</title><p>Rates</p>");
     // The lower pane's page notifies when the site says so.
     site_.Page("/obm/1.htm", R"(<p>Lower</p><script>
@@ -66,8 +67,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
     Answer(kAsk, boxWanted_, "alert");
     program_ = StartProgram();
     pid_ = program_.process->Pid();
-    ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
-    Pump(500ms);  // The page is drawn.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, "home", 1, 10s));
   }
 
   // The path answers "no" until the test wants it to answer yes, once.
