@@ -1,6 +1,7 @@
 // How the program ends and what it leaves: asked to end by a signal it
 // closes as when its window is closed; the folders a killed copy left are
 // removed at the next start; the session's files are the user's alone.
+#include "PageSignals.h"
 #include "ProgramFixture.h"
 
 #include "TestSite.h"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kProgram = "zolvat-x-change";
+constexpr const char* kProgram = ProgramFixture::kProgramName;
 
 class EndingTest : public ProgramFixture {
  protected:
@@ -150,13 +151,16 @@ TEST_P(FolderModeTest, TheSessionsFilesAreTheUsersAlone) {
   }
   site_.Handle("/obm/", [](const TestSite::Request&) {
     TestSite::Response response;
-    response.body = "<p>Exchange</p><script>localStorage.setItem('seen', 'yes')</script>";
+    response.body = "<p>Exchange</p><script>localStorage.setItem('seen', 'yes');" +
+                    PageSignals::Send("stored") + "</script>";
     response.headers.emplace_back("Set-Cookie", "login=trader-7; Max-Age=86400; Path=/");
     return response;
   });
   Start(Environment());
-  ASSERT_TRUE(site_.WaitForRequests("/obm/", 1, 10s));
-  Pump(1s);  // The engine writes its stores as the page is shown.
+  // The engine has both stores: the page stored its item, and the cookie is
+  // written.
+  ASSERT_TRUE(PageSignals::WaitFor(site_, "stored", 1, 10s));
+  ASSERT_TRUE(WaitUntil([&] { return Cookies().ValueOf("login").has_value(); }, 10s));
   windows_.Close(window_);
   ASSERT_EQ(Program().WaitForExit(15s), 0) << Program().StandardError();
 

@@ -61,7 +61,9 @@ class SessionProcessTest : public ProgramFixture {
     ASSERT_TRUE(window.has_value()) << program->StandardError();
     ASSERT_TRUE(site.WaitForRequests("/obm/", visit, 10s));
     ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", visit, 10s));
-    Pump(500ms);  // The cookie is written by the engine's network process.
+    // Written by the engine's network process.
+    ASSERT_TRUE(WaitUntil([&] { return Cookies().ValueOf("login").has_value(); }, 10s))
+        << "the login is not in the cookie store";
     windows_.Close(*window);
     EXPECT_EQ(program->WaitForExit(10s), 0) << program->StandardError();
   }
@@ -88,7 +90,8 @@ TEST_F(SessionProcessTest, TwoCopiesAtOnceBothWorkAndTheStoreStaysSound) {
     ASSERT_TRUE(firstWindow && secondWindow) << first->StandardError() << second->StandardError();
     EXPECT_TRUE(site.WaitForRequests("/obm/", 2, 10s));
     EXPECT_TRUE(site.WaitForRequests("/obm/1.htm", 2, 10s));
-    Pump(500ms);
+    EXPECT_TRUE(WaitUntil([&] { return Cookies().ValueOf("login").has_value(); }, 10s))
+        << "the login is not in the cookie store";
     windows_.Close(*firstWindow);
     windows_.Close(*secondWindow);
     EXPECT_EQ(first->WaitForExit(10s), 0) << first->StandardError();

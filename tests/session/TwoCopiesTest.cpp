@@ -5,8 +5,6 @@
 
 #include "TestSite.h"
 
-#include <sqlite3.h>
-
 #include <iostream>
 #include <memory>
 #include <set>
@@ -37,26 +35,6 @@ void ServeLoginSite(TestSite& site) {
     return response;
   });
   site.Page(ExchangePages::kNews, "<title>News</title><p>News</p>");
-}
-
-// What SQLite's own check says of the database: "ok" when it is sound.
-std::string IntegrityOf(const std::filesystem::path& database) {
-  sqlite3* connection = nullptr;
-  if (sqlite3_open_v2(database.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
-    const std::string reason = sqlite3_errmsg(connection);
-    sqlite3_close(connection);
-    return "cannot open: " + reason;
-  }
-  std::string verdict;
-  sqlite3_exec(
-      connection, "PRAGMA integrity_check",
-      [](void* into, int, char** values, char**) {
-        *static_cast<std::string*>(into) += values[0] != nullptr ? values[0] : "";
-        return 0;
-      },
-      &verdict, nullptr);
-  sqlite3_close(connection);
-  return verdict;
 }
 
 class TwoCopiesTest : public ProgramFixture {
@@ -98,16 +76,22 @@ TEST_F(TwoCopiesTest, BothWorkAndTheSharedStoreOpensCleanlyWithTheLoginKept) {
       EXPECT_FALSE(login.empty()) << "a copy did not sign in";
       logins.insert(login);
     }
-    // The cookie store is written by each copy's network process.
-    Pump(500ms);
+    // Each copy's network process writes its login into the shared store
+    // before the copy's page loads again to show it.
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const auto stored = Cookies().ValueOf("login");
+          return stored.has_value() && logins.count(*stored) == 1;
+        },
+        10s))
+        << "neither login is in the cookie store";
     windows_.Close(*firstWindow);
     windows_.Close(*secondWindow);
     EXPECT_EQ(first->WaitForExit(10s), 0) << first->StandardError();
     EXPECT_EQ(second->WaitForExit(10s), 0) << second->StandardError();
   }
 
-  const auto store = home_.Path() / ".local/share/zolvat-x-change/cookies.sqlite";
-  const std::string integrity = IntegrityOf(store);
+  const std::string integrity = Cookies().Integrity();
   std::cout << "the shared cookie store after both: " << integrity << "\n";
   EXPECT_EQ(integrity, "ok");
 
