@@ -40,6 +40,8 @@ struct QuitCase {
 constexpr int kPaneMiddle = 250;
 constexpr int kFirstLink = 100;
 constexpr int kSecondLinkBelow = 250;
+// The files the links offer, in their order.
+constexpr const char* kFiles[] = {"rates.bin", "trades.bin"};
 
 constexpr const char* kQuestion1 = "Cancel 1 download and quit?";
 constexpr const char* kQuestion2 = "Cancel 2 downloads and quit?";
@@ -54,7 +56,7 @@ class QuitWhileDownloadingTest : public ProgramFixture,
         <a href="/files/trades.bin" style="display:block;height:50vh">Trades</a></body>)" +
                             PageSignals::WhenDrawn("home"));
     site_.Page("/obm/1.htm", "<p>Lower</p>");
-    for (const char* name : {"rates.bin", "trades.bin"}) {
+    for (const char* name : kFiles) {
       site_.ServeUnfinishedFile(std::string("/files/") + name, TestSite::Fault::Stalled);
     }
     Start();
@@ -92,9 +94,16 @@ class QuitWhileDownloadingTest : public ProgramFixture,
         input_.Click(x, y);
         ++started_;
         ASSERT_TRUE(WaitUntil([&] { return site_.Requests().size() > requests; }, 10s));
-        // Under way: its partial file is in the folder.
+        // Under way: its own partial file is in the folder (the engine's
+        // .part.wkdownload beside the first one's counted as one more).
+        const std::string partial = std::string(kFiles[started_ - 1]) + ".part";
         ASSERT_TRUE(WaitWhileRunning(
-            [&] { return FilesSaved().size() >= static_cast<std::size_t>(started_); }, 10s));
+            [&] {
+              const auto files = FilesSaved();
+              return std::find(files.begin(), files.end(), partial) != files.end();
+            },
+            10s))
+            << "no " << partial;
         break;
       }
       case Step::CloseWindow:
