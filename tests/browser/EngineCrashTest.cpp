@@ -22,6 +22,8 @@ struct CrashCase {
 
 constexpr int kTickMs = 100;
 constexpr const char* kPaneNames[] = {"main", "lower"};
+// What the page of ours says in a pane whose web process stopped.
+constexpr const char* kStoppedText = "This page stopped working.";
 
 class EngineCrashTest : public ProgramFixture, public ::testing::WithParamInterface<CrashCase> {
  protected:
@@ -51,14 +53,24 @@ class EngineCrashTest : public ProgramFixture, public ::testing::WithParamInterf
     const Pane other = pane == Pane::Main ? Pane::Lower : Pane::Main;
     for (int pid : EngineProcesses("WebKitWebProc")) {
       kill(pid, SIGSTOP);
-      Pump(300ms);  // Ticks already on their way come in first.
-      const bool stopsThePane = !Ticks(pane) && Ticks(other);
+      const bool stopsThePane = StandsStillWhileTheOtherTicks(pane, other);
       kill(pid, SIGCONT);
       if (stopsThePane) {
         return pid;
       }
     }
     return std::nullopt;
+  }
+
+  // Whether the pane's ticks stand still while the other pane ticks on, the
+  // other's ticks being the clock: a tick of the pane already on its way
+  // comes in while the other ticks its first three, and after those none.
+  bool StandsStillWhileTheOtherTicks(Pane pane, Pane other) const {
+    if (!Ticks(other, 10s)) {
+      return false;
+    }
+    const int still = TicksOf(pane);
+    return Ticks(other, 10s) && TicksOf(pane) == still;
   }
 
   std::optional<int> VictimPid(Victim victim) const {
@@ -86,19 +98,33 @@ TEST_P(EngineCrashTest, TheProgramRunsOnAndTheMainPaneLoadsAgainOnTheNextNavigat
   const auto victim = VictimPid(crash.victim);
   ASSERT_TRUE(victim.has_value()) << "no such process of the engine";
 
+  const auto killed = Clock::now();
   ASSERT_EQ(kill(*victim, SIGKILL), 0);
   ASSERT_TRUE(WaitUntil([&] { return !IsAlive(*victim); }, 5s));
-  Pump(500ms);
-  ASSERT_FALSE(Program().HasExited()) << Program().StandardError();
-  if (crash.victim != Victim::NetworkProcess) {
-    const Pane spared = crash.victim == Victim::MainWebProcess ? Pane::Lower : Pane::Main;
+  if (crash.victim == Victim::NetworkProcess) {
+    // The engine has seen its network process go once it runs another.
+    ASSERT_TRUE(WaitWhileRunning(
+        [&] {
+          const auto network = EngineProcesses("WebKitNetwork");
+          return !network.empty() && network.front() != *victim;
+        },
+        10s))
+        << "no network process after the kill";
+  } else {
+    const Pane stopped = crash.victim == Victim::MainWebProcess ? Pane::Main : Pane::Lower;
+    const Pane spared = stopped == Pane::Main ? Pane::Lower : Pane::Main;
+    // The program has seen the process go: the pane says that its page stopped.
+    EXPECT_TRUE(WaitForPaneText(stopped, kStoppedText, 10s)) << PaneText(stopped);
     const int before = TicksOf(spared);
-    Pump(1s);
-    const int ticks = TicksOf(spared) - before;
-    std::cout << crash.name << ": the " << kPaneNames[static_cast<int>(spared)] << " pane ticked "
-              << ticks << " times in the second after the kill\n";
-    EXPECT_GE(ticks, 3) << "the other pane stopped with the killed process";
+    EXPECT_TRUE(WaitWhileRunning([&] { return TicksOf(spared) >= before + 3; }, 10s))
+        << "the other pane stopped with the killed process";
+    std::cout
+        << crash.name << ": the " << kPaneNames[static_cast<int>(spared)] << " pane ticked "
+        << "on, and the other said its page stopped, "
+        << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - killed).count()
+        << " ms after the kill\n";
   }
+  ASSERT_FALSE(Program().HasExited()) << Program().StandardError();
   const int shown = ExchangePages::ShownCount(*site_, "home");
   const auto clicked = Clock::now();
   Click(crash.recovery);
