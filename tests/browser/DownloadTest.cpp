@@ -231,7 +231,8 @@ TEST_P(DownloadInterruptionTest, ADownloadThatDoesNotArriveWholeLeavesNothing) {
   }
   ASSERT_TRUE(WaitForStatusStart(0, interruption.statusStart))
       << (Row(0) != nullptr ? Row(0)->Result() : "no row");
-  Pump(300ms);
+  // What came of it is removed after the row says so.
+  EXPECT_TRUE(WaitUntil([&] { return FilesIn(downloads_).empty(); }, 5s));
   EXPECT_EQ(FilesIn(downloads_), std::vector<std::string>{});
   EXPECT_FALSE(Row(0)->CancelButton().get_visible());
   EXPECT_DOUBLE_EQ(Row(0)->Fraction(), 0.0) << "the bar is stuck where the download stopped";
@@ -306,14 +307,21 @@ TEST_F(DownloadTest, ThirtyDownloadsStayOnTheScreenAndEveryRowCanBeScrolledTo) {
   Gtk::ScrolledWindow& list = window->List();
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(list.gobj()));
   input_.MoveTo(x, y);
+  const auto adjustment = list.get_vadjustment();
+  const auto atTheEnd = [&] {
+    return adjustment->get_value() >= adjustment->get_upper() - adjustment->get_page_size();
+  };
   std::size_t seen = 0;
   for (int turn = 0; turn < 200 && seen < names.size(); ++turn) {
     while (seen < names.size() && InView(*window->Rows()[seen], list)) {
       ++seen;
     }
+    const double before = adjustment->get_value();
     input_.Press(5);
     input_.Release(5);
-    Pump(30ms);
+    // The list has moved on (the toolkit may glide there), or is at its end.
+    ASSERT_TRUE(WaitUntil([&] { return adjustment->get_value() > before || atTheEnd(); }, 5s))
+        << "the wheel did not move the list";
   }
   EXPECT_EQ(seen, names.size()) << "row " << seen << " cannot be scrolled to";
   EXPECT_TRUE(InView(window->Rows().back()->OpenButton(), list));
@@ -451,7 +459,7 @@ TEST_F(DownloadTest, AClickOnAResultLineLeavesNoCaretInIt) {
   const Gtk::Label& result = Row(0)->ResultLabel();
   const auto [x, y] = ScreenCentreOf(GTK_WIDGET(result.gobj()));
   input_.Click(x, y);
-  Pump(300ms);
+  ASSERT_TRUE(WaitUntilInputHandled());
   EXPECT_FALSE(result.has_focus()) << "the result line took the focus, with a caret";
   EXPECT_FALSE(result.get_selectable());
 }
