@@ -1,95 +1,48 @@
 #include "platform/frames/FrameGuard.h"
 
 #include "platform/base/Warning.h"
-#include "platform/browser/site/FrameMessages.h"
-#include "platform/browser/site/Site.h"
+#include "platform/frames/ViewReports.h"
+
+#include <sstream>
+#include <vector>
 
 namespace platform {
 
 namespace {
-
-// Run in the page's own script world as the engine makes a global object
-// for a document that is not the site's, before it runs any of the
-// document's scripts (the engine makes a document's global object only when
-// something first reaches for it, and calls us as it does; a child frame's
-// contentWindow and an about:blank document a frame writes into get theirs
-// the same way, and are judged by their own origin, which they inherit from
-// the document that made them).
-//
-// Why the document's scripts cannot get back what this takes:
-// - The functions are replaced where they live, on the global object and on
-//   every object of its prototype chain that has one of the same name, as
-//   properties that can be neither written, deleted nor redefined: every
-//   later delete, assignment or Object.defineProperty fails.
-// - The engine's own functions are not kept anywhere a script can reach;
-//   what the replacements need (Reflect.apply, the document's open) is held
-//   in this function's closure, taken before the page could change it.
-// - Another global object that would still have them must be another
-//   document: one of the same origin is guarded the same way when it is
-//   made, and one of another origin (the site's top frame) does not let this
-//   document call its functions.
-// What these functions would do, they answer as the engine does when the
-// user refuses: no window, no box (false and null for the questions), no
-// printing.
-constexpr const char* kGuardScript = R"js((() => {
-  'use strict';
-  const defineProperty = Object.defineProperty;
-  const getPrototypeOf = Object.getPrototypeOf;
-  const hasOwn = Object.hasOwn;
-  const apply = Reflect.apply;
-  const fix = (object, name, value) =>
-    defineProperty(object, name, {value, writable: false, enumerable: true, configurable: false});
-  const refusals = [['open', null], ['alert', undefined], ['confirm', false],
-                    ['prompt', null], ['print', undefined]];
-  for (const [name, answer] of refusals) {
-    const refused = function () { return answer; };
-    for (let object = window; object !== null; object = getPrototypeOf(object)) {
-      if (object === window || hasOwn(object, name)) fix(object, name, refused);
-    }
-  }
-  // document.open with a window's three arguments is window.open.
-  const documentOpen = Document.prototype.open;
-  fix(Document.prototype, 'open', function open(...args) {
-    return args.length > 2 ? null : apply(documentOpen, this, args);
-  });
-})())js";
-
-// Run in our own world, which the page cannot see or change: our listeners
-// come first for every key and button the user presses in the document,
-// and the page cannot take them away or stop the event before them.
-constexpr const char* kReportScript = R"js((report) => {
-  for (const type of ['pointerdown', 'mousedown', 'keydown']) {
-    addEventListener(type, (event) => { if (event.isTrusted) report(); }, true);
-  }
-})js";
-
-// Run in our own world in the top frame's document of the site: where a
-// document of the site sends the top frame, and whether by a form. The
-// engine fires "navigate" at the top frame's own window only for a
-// navigation that a document of the same origin starts, before it asks the
-// view about it. A step through the history is the view's to tell.
-constexpr const char* kNavigationScript = R"js((report) => {
-  if (typeof navigation === 'undefined') return;
-  navigation.addEventListener('navigate', (event) => {
-    if (event.navigationType !== 'traverse') {
-      report(event.destination.url, event.formData !== null);
-    }
-  });
-})js";
 
 constexpr const char* kWorldName = "zolvat-frames";
 
 using ContextPtr = GObjectPtr<JSCContext>;
 using ValuePtr = GObjectPtr<JSCValue>;
 
+std::optional<FrameReport::Kind> KindOf(const char* kind) {
+  const std::string name = kind != nullptr ? kind : "";
+  if (name == "window") {
+    return FrameReport::Kind::Window;
+  }
+  if (name == "box") {
+    return FrameReport::Kind::Box;
+  }
+  if (name == "print") {
+    return FrameReport::Kind::Print;
+  }
+  if (name == "step") {
+    return FrameReport::Kind::HistoryStep;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
-FrameGuard::FrameGuard(WebKitWebExtension* extension, const std::string& origin)
-    : extension_(extension), world_(AdoptGObject(webkit_script_world_new_with_name(kWorldName))) {
+FrameGuard::FrameGuard(WebKitWebExtension* extension, const std::string& origin,
+                       const ExtensionScripts& scripts)
+    : extension_(extension),
+      scripts_(scripts),
+      world_(AdoptGObject(webkit_script_world_new_with_name(kWorldName))) {
   try {
     site_.emplace(origin);
   } catch (const std::exception& error) {
-    Warn(std::string(error.what()) + "; no document is taken for the site's");
+    Warn(std::string(error.what()) + "; no document speaks for the service");
   }
   g_signal_connect(webkit_script_world_get_default(), "window-object-cleared",
                    G_CALLBACK(&FrameGuard::OnWindowObjectCleared), this);
@@ -106,87 +59,114 @@ void FrameGuard::OnWindowObjectCleared(WebKitScriptWorld* world, WebKitWebPage* 
 
 void FrameGuard::Guard(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame) {
   const ContextPtr own(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
-  const bool site = IsSite(own.get());
-  if (!site) {
-    const ContextPtr pages(webkit_frame_get_js_context_for_script_world(frame, world));
-    Evaluate(pages.get(), kGuardScript,
-             "take from a document of another site what it may not have");
+  const ContextPtr pages(webkit_frame_get_js_context_for_script_world(frame, world));
+  const Facts facts = FactsOf(own.get());
+  const Reporter reporter{extension_, webkit_web_page_get_id(page), facts.speaks};
+  if (facts.speaks) {
+    const auto report = ReportFunction(pages.get(), G_CALLBACK(&FrameGuard::ReportAsk), reporter,
+                                       {G_TYPE_STRING, G_TYPE_STRING});
+    Run(pages.get(), "asks.js", report.get(), "follow what the service's document asks for");
+    if (webkit_frame_is_main_frame(frame)) {
+      const auto navigation = ReportFunction(own.get(), G_CALLBACK(&FrameGuard::ReportNavigation),
+                                             reporter, {G_TYPE_STRING, G_TYPE_BOOLEAN});
+      Run(own.get(), "navigations.js", navigation.get(), "follow the service's navigations");
+    }
+  } else {
+    const ValuePtr fence(jsc_value_new_boolean(pages.get(), facts.site));
+    Run(pages.get(), "guard.js", fence.get(),
+        "take from a document of another site what it may not have");
+    Run(own.get(), "leave.js", nullptr, "leave a document of another site without a question");
   }
-  ReportActions(own.get(), page, site);
-  if (site && webkit_frame_is_main_frame(frame)) {
-    ReportNavigations(own.get(), page);
-  }
+  const auto action =
+      ReportFunction(own.get(), G_CALLBACK(&FrameGuard::ReportAction), reporter, {});
+  Run(own.get(), "actions.js", action.get(), "follow the user's actions in a frame");
 }
 
-void FrameGuard::ReportNavigations(JSCContext* own, WebKitWebPage* page) {
-  // The function owns the reporter from here on.
-  const ValuePtr report(jsc_value_new_function(
-      own, nullptr, G_CALLBACK(&FrameGuard::ReportNavigation),
-      new Reporter{extension_, webkit_web_page_get_id(page), true},
-      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 2, G_TYPE_STRING,
-      G_TYPE_BOOLEAN));
-  Install(own, kNavigationScript, report.get(), "follow the site's navigations");
+FrameGuard::Facts FrameGuard::FactsOf(JSCContext* own) const {
+  const ValuePtr facts(jsc_context_evaluate(own, scripts_.Get("facts.js").c_str(), -1));
+  const ValuePtr origins(facts != nullptr && jsc_value_is_function(facts.get())
+                             ? jsc_value_function_call(facts.get(), G_TYPE_NONE)
+                             : nullptr);
+  WarnOfException(own, "tell whose a document is");
+  const CharPtr text(origins != nullptr && jsc_value_is_string(origins.get())
+                         ? jsc_value_to_string(origins.get())
+                         : nullptr);
+  Facts result;
+  if (text == nullptr) {
+    return result;  // Nobody's that can be named: it speaks for nobody.
+  }
+  std::istringstream lines(text.get());
+  std::string origin;
+  bool first = true;
+  result.speaks = true;
+  while (std::getline(lines, origin)) {
+    const bool site = IsSite(origin);
+    if (first) {
+      result.site = site;
+      first = false;
+    }
+    result.speaks = result.speaks && site;
+  }
+  result.speaks = result.speaks && !first;
+  return result;
 }
 
-void FrameGuard::ReportNavigation(const char* uri, gboolean form, Reporter* reporter) {
-  WebKitWebPage* page = webkit_web_extension_get_page(reporter->extension, reporter->page);
-  if (page == nullptr || uri == nullptr) {
+bool FrameGuard::IsSite(const std::string& origin) const {
+  return site_.has_value() && site_->Contains(origin + "/");
+}
+
+void FrameGuard::ReportAction(Reporter* reporter) {
+  FrameReport report;
+  report.kind = FrameReport::Kind::Action;
+  Send(*reporter, report);
+}
+
+void FrameGuard::ReportNavigation(const char* address, gboolean form, Reporter* reporter) {
+  FrameReport report;
+  report.kind = FrameReport::Kind::TopNavigation;
+  report.address = address != nullptr ? address : "";
+  report.form = form != FALSE;
+  Send(*reporter, report);
+}
+
+void FrameGuard::ReportAsk(const char* kind, const char* address, Reporter* reporter) {
+  const auto known = KindOf(kind);
+  if (!known.has_value()) {
     return;
   }
-  webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new(frames::kSiteNavigatesTop, g_variant_new("(sb)", uri, form)),
-      nullptr, nullptr, nullptr);
+  FrameReport report;
+  report.kind = *known;
+  report.address = address != nullptr ? address : "";
+  Send(*reporter, report);
 }
 
-bool FrameGuard::IsSite(WebKitFrame* frame) const {
-  const ContextPtr own(webkit_frame_get_js_context_for_script_world(frame, world_.get()));
-  return IsSite(own.get());
+void FrameGuard::Send(const Reporter& reporter, FrameReport report) {
+  report.speaks = reporter.speaks;
+  view_reports::Send(reporter.extension, reporter.page, report);
 }
 
-bool FrameGuard::IsSite(JSCContext* own) const {
-  if (!site_.has_value()) {
-    return false;
-  }
-  // The document's origin, as the engine judges it: an about:blank or
-  // srcdoc document has the origin of the one that made it, a data: or
-  // sandboxed one none ("null").
-  const ValuePtr origin(jsc_context_evaluate(own, "self.origin", -1));
-  const CharPtr text(origin != nullptr ? jsc_value_to_string(origin.get()) : nullptr);
-  return text != nullptr && site_->Contains(std::string(text.get()) + "/");
+GObjectPtr<JSCValue> FrameGuard::ReportFunction(JSCContext* context, GCallback callback,
+                                                const Reporter& reporter,
+                                                std::initializer_list<GType> types) {
+  std::vector<GType> parameters(types);
+  // The function owns its copy of the reporter from here on.
+  return AdoptGObject(jsc_value_new_functionv(
+      context, nullptr, callback, new Reporter(reporter),
+      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE,
+      static_cast<guint>(parameters.size()), parameters.data()));
 }
 
-void FrameGuard::ReportActions(JSCContext* own, WebKitWebPage* page, bool site) {
-  // The function owns the reporter from here on.
-  const ValuePtr report(jsc_value_new_function(
-      own, nullptr, G_CALLBACK(&FrameGuard::Report),
-      new Reporter{extension_, webkit_web_page_get_id(page), site},
-      [](gpointer data) { delete static_cast<Reporter*>(data); }, G_TYPE_NONE, 0));
-  Install(own, kReportScript, report.get(), "follow the user's actions in a frame");
-}
-
-void FrameGuard::Install(JSCContext* own, const char* script, JSCValue* report, const char* what) {
-  const ValuePtr install(jsc_context_evaluate(own, script, -1));
-  if (install == nullptr || !jsc_value_is_function(install.get())) {
-    Warn(std::string("cannot ") + what);
-    jsc_context_clear_exception(own);
+void FrameGuard::Run(JSCContext* context, const char* script, JSCValue* argument,
+                     const char* what) const {
+  const ValuePtr function(jsc_context_evaluate(context, scripts_.Get(script).c_str(), -1));
+  if (function == nullptr || !jsc_value_is_function(function.get())) {
+    WarnOfException(context, what);
+    Warn(std::string("cannot ") + what + ": " + script + " is no function");
     return;
   }
-  const ValuePtr done(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, report, G_TYPE_NONE));
-  WarnOfException(own, what);
-}
-
-void FrameGuard::Report(Reporter* reporter) {
-  WebKitWebPage* page = webkit_web_extension_get_page(reporter->extension, reporter->page);
-  if (page == nullptr) {
-    return;  // The page has gone; so has what the action was for.
-  }
-  webkit_web_page_send_message_to_view(
-      page, webkit_user_message_new(frames::kUserAction, g_variant_new_boolean(reporter->site)),
-      nullptr, nullptr, nullptr);
-}
-
-void FrameGuard::Evaluate(JSCContext* context, const char* script, const char* what) {
-  const ValuePtr result(jsc_context_evaluate(context, script, -1));
+  const ValuePtr done(argument != nullptr ? jsc_value_function_call(function.get(), JSC_TYPE_VALUE,
+                                                                    argument, G_TYPE_NONE)
+                                          : jsc_value_function_call(function.get(), G_TYPE_NONE));
   WarnOfException(context, what);
 }
 

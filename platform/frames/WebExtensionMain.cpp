@@ -2,8 +2,9 @@
 // into every web process of the session and calls this before the process
 // makes any page.
 #include "platform/base/Warning.h"
+#include "platform/frames/ExtensionScripts.h"
 #include "platform/frames/FrameGuard.h"
-#include "platform/frames/SiteForms.h"
+#include "platform/frames/TopLoads.h"
 
 #include <cstdlib>
 #include <memory>
@@ -11,16 +12,18 @@
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(
     WebKitWebExtension* extension, const GVariant* data) {
-  // Lives as long as the web process.
+  // Live as long as the web process.
+  static std::unique_ptr<platform::ExtensionScripts> scripts;
   static std::unique_ptr<platform::FrameGuard> guard;
-  static std::unique_ptr<platform::SiteForms> forms;
+  static std::unique_ptr<platform::TopLoads> topLoads;
   const char* origin =
       data != nullptr && g_variant_is_of_type(const_cast<GVariant*>(data), G_VARIANT_TYPE_STRING)
           ? g_variant_get_string(const_cast<GVariant*>(data), nullptr)
           : "";
   try {
-    guard = std::make_unique<platform::FrameGuard>(extension, origin);
-    forms = std::make_unique<platform::SiteForms>(extension, *guard);
+    scripts = std::make_unique<platform::ExtensionScripts>();
+    guard = std::make_unique<platform::FrameGuard>(extension, origin, *scripts);
+    topLoads = std::make_unique<platform::TopLoads>(extension);
   } catch (const std::exception& error) {
     // Unguarded, a page of another site would have the site's powers: the
     // process ends instead, and its views show that their page stopped.

@@ -8,6 +8,7 @@
 #include "UnsignedSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/browser/view/LoadAgain.h"
 #include "platform/browser/view/ViewPolicy.h"
 
@@ -131,7 +132,7 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
   NoPopups popups;
   const platform::ViewPolicy policy(view, services, popups);
   g_signal_connect(view, "load-changed", G_CALLBACK(&CountStarts), &starts);
-  webkit_web_view_load_uri(view, secureSite.SecretPageUrl().c_str());
+  platform::program_asks::Load(view, secureSite.SecretPageUrl());
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))
       << Evaluate(view, "document.body.innerText", 1s).value_or("");

@@ -8,6 +8,7 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/base/UserTexts.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <gtkmm/messagedialog.h>
 
@@ -97,7 +98,7 @@ class CaptureTest : public FormFixture {
   void ShowFrame(const std::string& allow) {
     site_.Page("/obm/framed.htm", "<iframe src='http://localhost:" + std::to_string(other_.Port()) +
                                       "/frame.htm?ask' " + allow + "></iframe>");
-    webkit_web_view_load_uri(MainView(), site_.Url("/obm/framed.htm").c_str());
+    platform::program_asks::Load(MainView(), site_.Url("/obm/framed.htm"));
     ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/framed.htm"), 10s));
   }
 

@@ -5,6 +5,7 @@
 #include "UnsignedSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/browser/view/FailedLoadPage.h"
 
 namespace testing_support {
@@ -19,7 +20,7 @@ TEST_F(CertificatePageTest, ThePageThatSaysSoOffersNoWayPastTheCertificate) {
   Gtk::Window window;
   WebKitWebView* view = ShowViewOfSession(window);
   platform::FailedLoadPage failed(view, session_->Services().failedPageHtml);
-  webkit_web_view_load_uri(view, secureSite.SecretPageUrl().c_str());
+  platform::program_asks::Load(view, secureSite.SecretPageUrl());
   EXPECT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))
       << Evaluate(view, "document.body.innerText", 1s).value_or("");

@@ -16,6 +16,7 @@
 #include "platform/base/UserTexts.h"
 #include "platform/browser/dialogs/AuthenticationBox.h"
 #include "platform/browser/dialogs/ScriptDialogBox.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <X11/keysym.h>
 
@@ -171,7 +172,7 @@ TEST_P(SignInTest, TheSiteAsksInABoxAndGetsWhatTheUserTyped) {
     }
     return response;
   });
-  webkit_web_view_load_uri(LowerView(), site_.Url("/obm/account.htm").c_str());
+  platform::program_asks::Load(LowerView(), site_.Url("/obm/account.htm"));
   platform::AuthenticationBox* box = nullptr;
   ASSERT_TRUE(WaitUntil(
       [&] { return (box = ShownWindowOfKind<platform::AuthenticationBox>()) != nullptr; }, 10s))
@@ -234,7 +235,7 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
            "window.addEventListener('beforeunload', (e) => { e.preventDefault(); "
            "e.returnValue = 'Your order is not sent'; }); 0",
            5s);
-  webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
+  platform::program_asks::Load(MainView(), site_.Url("/obm/rates.htm"));
   platform::ScriptDialogBox* box = nullptr;
   ASSERT_TRUE(WaitUntil(
       [&] { return (box = ShownWindowOfKind<platform::ScriptDialogBox>()) != nullptr; }, 5s))
@@ -306,7 +307,7 @@ TEST_F(PagesShown, APageThatAsksForBoxAfterBoxCanBeStopped) {
   EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr);
 
   // On the next page, its boxes are shown again.
-  webkit_web_view_load_uri(MainView(), HomeUrl.c_str());
+  platform::program_asks::Load(MainView(), HomeUrl);
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   Evaluate(MainView(), "setTimeout(() => alert('Welcome back'), 10); 0", 5s);
   platform::ScriptDialogBox* box = nullptr;

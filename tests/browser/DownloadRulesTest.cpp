@@ -10,6 +10,7 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/capture/CaptureBox.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/downloads/DownloadWindow.h"
 
 #include <algorithm>
@@ -333,7 +334,7 @@ TEST_P(MoreFilesTest, TheSecondFileOfAnActionIsAskedForOnceAndTheAnswerHoldsForT
       << "asked again in the same page";
 
   // A new page forgets the answer: its click saves one file and asks again.
-  webkit_web_view_reload(MainView());
+  platform::program_asks::Reload(MainView());
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   ClickOn(*Form1->CppWebBrowser1);
   box = Asked();

@@ -13,6 +13,7 @@
 #include "Wait.h"
 #include "WebProbe.h"
 #include "platform/browser/panes/PopupWindow.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <X11/Xlib.h>
 #include <gdk/gdkx.h>
@@ -322,7 +323,7 @@ TEST_P(FrameTest, OnlyAFrameOfTheSiteMayNotify) {
   const FrameCase& frame = GetParam();
   site_.Page("/obm/framing.htm", FramingPage(frame.frameOnTheSite ? site_.Url("/obm/frame.htm")
                                                                   : other_.Url("/frame.htm")));
-  webkit_web_view_load_uri(MainView(), site_.Url("/obm/framing.htm").c_str());
+  platform::program_asks::Load(MainView(), site_.Url("/obm/framing.htm"));
   ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/framing.htm"), 10s));
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(MainView(), "document.body.dataset.told", 1s) == "ready"; }, 10s));
@@ -432,7 +433,7 @@ TEST_P(GoingTest, NotificationsGoWithTheirPage) {
   ASSERT_TRUE(server_->WaitForShowing("Signed in", 10s).has_value()) << Events(view);
   switch (GetParam().going) {
     case Going::PageLeft:
-      webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
+      platform::program_asks::Load(MainView(), site_.Url("/obm/rates.htm"));
       break;
     case Going::PopupClosed:
       popup->close();

@@ -13,6 +13,7 @@
 #include "platform/base/ErrorBox.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/PopupWindow.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <X11/keysym.h>
 #include <gtk/gtkunixprint.h>
@@ -307,7 +308,7 @@ TEST_P(WhosePageTest, OnlyThePagesOfTheSiteArePrinted) {
   Gtk::Window window;
   WebKitWebView* view = ShowViewOfSession(window);
   const std::string address = GetParam().sites ? site_.Url("/obm/1.htm") : foreign_.Url("/page");
-  webkit_web_view_load_uri(view, address.c_str());
+  platform::program_asks::Load(view, address);
   ASSERT_TRUE(WaitForLoaded(view, address, 10s));
   platform::PagePrinting printing(view, session_->ServiceSite(), application_->Stored());
   const PrintDialogAnswer answer(input_, "");

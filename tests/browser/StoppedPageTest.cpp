@@ -6,6 +6,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <unistd.h>
 
@@ -58,7 +59,7 @@ class StoppedPageTest : public FormFixture, public ::testing::WithParamInterface
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
     ASSERT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
     // The main pane has a page to go back to.
-    webkit_web_view_load_uri(MainView(), site_.Url("/obm/rates.htm").c_str());
+    platform::program_asks::Load(MainView(), site_.Url("/obm/rates.htm"));
     ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/rates.htm"), 10s));
   }
 

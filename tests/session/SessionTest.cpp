@@ -7,6 +7,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <algorithm>
 
@@ -47,7 +48,7 @@ TEST_F(SessionTest, TheLowerPaneSeesTheLoginOfTheMainPane) {
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   ASSERT_TRUE(WaitForLoaded(LowerView(), LowerPaneUrl, 10s));
-  webkit_web_view_reload(LowerView());
+  platform::program_asks::Reload(LowerView());
   ASSERT_TRUE(site.WaitForRequests("/obm/1.htm", 2, 10s));
   EXPECT_TRUE(CarriesLogin(site, "/obm/1.htm"));
 }

@@ -8,6 +8,7 @@
 #include "WebProbe.h"
 #include "platform/browser/dialogs/AuthenticationBox.h"
 #include "platform/browser/dialogs/ScriptDialogBox.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/downloads/DownloadWindow.h"
 
 #include <gdkmm/pixbuf.h>
@@ -111,7 +112,7 @@ TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
   }
   message->response(Gtk::RESPONSE_OK);
 
-  webkit_web_view_load_uri(LowerView(), site.Url("/obm/account.htm").c_str());
+  platform::program_asks::Load(LowerView(), site.Url("/obm/account.htm"));
   platform::AuthenticationBox* signIn = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (signIn = ShownBox<platform::AuthenticationBox>()); }, 10s))
       << "no sign-in box came up";

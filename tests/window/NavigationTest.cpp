@@ -4,6 +4,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 namespace testing_support {
 namespace {
@@ -110,7 +111,7 @@ TEST_F(NavigationTest, AClickWhileAPageLoadsIsPassedOnAtOnce) {
   site_.Page(slowPath, "<title>Slow</title>");
   site_.Hold(slowPath);
   StartAndLoad();
-  webkit_web_view_load_uri(MainView(), site_.Url(slowPath).c_str());
+  platform::program_asks::Load(MainView(), site_.Url(slowPath));
   ASSERT_TRUE(site_.WaitForRequests(slowPath, 1, 10s));
   ClickOn(*Form1->Image3);
   EXPECT_TRUE(site_.WaitForRequests(kHomePath, 2, 5s)) << "Home waited for the slow page";

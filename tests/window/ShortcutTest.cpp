@@ -7,6 +7,7 @@
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <X11/keysym.h>
 
@@ -42,7 +43,7 @@ class ShortcutTest : public FormFixture, public ::testing::WithParamInterface<Sh
   }
 
   void Load(const std::string& path) {
-    webkit_web_view_load_uri(MainView(), site_.Url(path).c_str());
+    platform::program_asks::Load(MainView(), site_.Url(path));
     ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url(path), 10s));
   }
 

@@ -1,7 +1,7 @@
 #include "platform/browser/commands/PageCommands.h"
 
 #include "platform/browser/commands/PageZoom.h"
-#include "platform/browser/site/HistorySteps.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include "platform/glib/GLibPtr.h"
 
@@ -66,17 +66,17 @@ std::string KeyOf(PageCommand command) {
 bool Run(WebKitWebView* view, PageCommand command) {
   switch (command) {
     case PageCommand::Back:
-      history_steps::Back(view);
+      program_asks::Back(view);
       return true;
     case PageCommand::Forward:
-      history_steps::Forward(view);
+      program_asks::Forward(view);
       return true;
     case PageCommand::Home:
     case PageCommand::Find:
     case PageCommand::Print:
       return false;
     case PageCommand::Reload:
-      webkit_web_view_reload(view);
+      program_asks::Reload(view);
       return true;
     case PageCommand::ZoomIn:
       page_zoom::In(view);

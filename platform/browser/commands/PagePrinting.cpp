@@ -3,6 +3,8 @@
 #include "platform/base/TopLevelWindow.h"
 #include "platform/base/UserTexts.h"
 #include "platform/base/Warning.h"
+#include "platform/browser/site/RuleLog.h"
+#include "platform/browser/site/ViewEvidence.h"
 #include "platform/glib/CallbackGuard.h"
 
 #include <string>
@@ -12,8 +14,8 @@ namespace platform {
 
 namespace {
 
-// The address of a document that a page of ours wrote into a new window:
-// only the site's documents open windows of ours.
+// The address of a document that a page of the service wrote into a new
+// window: only the service's documents open windows of ours.
 constexpr std::string_view kWrittenByOpener = "about:blank";
 
 }  // namespace
@@ -25,7 +27,7 @@ PagePrinting::PagePrinting(WebKitWebView* view, const Site& site, const Resource
 
 void PagePrinting::Print() {
   Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
-  if (window == nullptr || !ShowsTheSite()) {
+  if (window == nullptr || !MayPrint(true)) {
     return;
   }
   const auto operation = AdoptGObject(webkit_print_operation_new(view_));
@@ -35,17 +37,34 @@ void PagePrinting::Print() {
 }
 
 gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  Guarded([&] { static_cast<PagePrinting*>(self)->Follow(operation); });
-  return FALSE;  // The engine shows its print dialog, over the view's window.
+  return Guarded(TRUE, [&]() -> gboolean {
+    auto* printing = static_cast<PagePrinting*>(self);
+    if (!printing->MayPrint(false)) {
+      return TRUE;  // Taken, and nothing printed.
+    }
+    printing->Follow(operation);
+    return FALSE;  // The engine shows its print dialog, over the view's window.
+  });
 }
 
 void PagePrinting::OnFailed(WebKitPrintOperation*, GError* error, gpointer self) {
   Guarded([&] { static_cast<PagePrinting*>(self)->ShowFailure(error); });
 }
 
-bool PagePrinting::ShowsTheSite() const {
+bool PagePrinting::MayPrint(bool byUser) const {
+  using who_asks::Who;
   const char* uri = webkit_web_view_get_uri(view_);
-  return uri != nullptr && (site_.Contains(uri) || uri == kWrittenByOpener);
+  const who_asks::Where where = uri != nullptr && (site_.Contains(uri) || uri == kWrittenByOpener)
+                                    ? who_asks::Where::Site
+                                    : who_asks::Where::Flow;
+  ViewEvidence* evidence = ViewEvidence::Of(view_);
+  Who who = Who::Unknown;
+  if (byUser) {
+    who = Who::User;
+  } else if (evidence != nullptr && evidence->TakeReport(FrameReport::Kind::Print).has_value()) {
+    who = Who::Service;
+  }
+  return rule_log::Judge({who, who_asks::What::Print, where}) == who_asks::Verdict::GoOn;
 }
 
 void PagePrinting::Follow(WebKitPrintOperation* operation) {

@@ -13,10 +13,12 @@
 namespace platform {
 
 // Printing the page of one view, through the toolkit's print dialog over
-// the view's window: when the user asks (Ctrl+P), and when the page calls
-// print(), which the engine answers with the same dialog over the same
-// window (only the site's documents still have print(): the frames
-// extension takes it from every other). A print that fails is told in an
+// the view's window: when the user asks (Ctrl+P), and when a document of
+// the service asks (print(), or the editing command), which the engine
+// answers with the same dialog over the same window. The rule (who_asks)
+// says who may print, by the view's evidence: printing that no document of
+// the service told of is refused, whichever way a page found to it, and
+// only a page of the site is printed. A print that fails is told in an
 // error box over the window.
 class PagePrinting {
  public:
@@ -33,7 +35,9 @@ class PagePrinting {
  private:
   static gboolean OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
   static void OnFailed(WebKitPrintOperation*, GError* error, gpointer self);
-  bool ShowsTheSite() const;
+  // Whether the rule lets who asks print the view's page; byUser: the user
+  // asks, with the program's key, else the page.
+  bool MayPrint(bool byUser) const;
   void Follow(WebKitPrintOperation* operation);
   void ShowFailure(const GError* error);
 

@@ -1,12 +1,14 @@
 #include "platform/browser/dialogs/PageDialogs.h"
 
 #include "platform/base/TopLevelWindow.h"
+#include "platform/browser/site/RuleLog.h"
+#include "platform/browser/site/ViewEvidence.h"
 #include "platform/glib/CallbackGuard.h"
 
 namespace platform {
 
 PageDialogs::PageDialogs(WebKitWebView* view, const Site& site)
-    : view_(view), siteName_(site.Domain()), handlers_(view) {
+    : view_(view), site_(site), siteName_(site.Domain()), handlers_(view) {
   handlers_.Connect("script-dialog", G_CALLBACK(&PageDialogs::OnScriptDialog), this);
   handlers_.Connect("authenticate", G_CALLBACK(&PageDialogs::OnAuthenticate), this);
 }
@@ -30,7 +32,7 @@ void PageDialogs::LoadChanged(WebKitLoadEvent event) {
 }
 
 bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
-  if (stopped_) {
+  if (stopped_ || !MayShow(dialog)) {
     ScriptDialogBox::AnswerUnasked(dialog);
     return true;
   }
@@ -49,6 +51,28 @@ bool PageDialogs::ShowScriptDialog(WebKitScriptDialog* dialog) {
   scriptShown_ =
       std::make_unique<BoxWithWindow>(*parent, *script_, [this] { return !script_->IsAnswered(); });
   return true;
+}
+
+bool PageDialogs::MayShow(WebKitScriptDialog* dialog) const {
+  using who_asks::Who;
+  ViewEvidence* evidence = ViewEvidence::Of(view_);
+  if (evidence == nullptr) {
+    return false;
+  }
+  const bool leaving =
+      webkit_script_dialog_get_dialog_type(dialog) == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM;
+  Who who = Who::Unknown;
+  if (evidence->Where() == who_asks::Where::Flow) {
+    who = Who::Flow;
+  } else if (leaving) {
+    // The page the user would leave asks, which the engine does not name:
+    // the view's own, whose frames of other sites ask no such question.
+    who = site_.Contains(webkit_web_view_get_uri(view_)) ? Who::Service : Who::Unknown;
+  } else if (evidence->TakeReport(FrameReport::Kind::Box).has_value()) {
+    who = Who::Service;
+  }
+  const who_asks::What what = leaving ? who_asks::What::LeaveBox : who_asks::What::Box;
+  return rule_log::Judge({who, what, evidence->Where()}) == who_asks::Verdict::GoOn;
 }
 
 bool PageDialogs::OneTooMany() {

@@ -17,11 +17,12 @@
 namespace platform {
 
 // The dialogs the page in one view asks for, shown as boxes of the toolkit
-// above the view's window: its script dialogs and the sign-in a site asks
-// for. The file chooser for uploads is the engine's own, a box already.
-// A page that asks for box after box is offered a stop: once the user takes
-// it, the page's boxes are answered as cancelled until the view goes to
-// another page.
+// above the view's window: its script dialogs, when the rule lets who asks
+// have them (who_asks: a document of the service that told of it; the
+// question before leaving the view's page, when that page is the
+// service's), and the sign-in a site asks for. The file chooser for uploads is the engine's own, a
+// box already. A page that asks for box after box is offered a stop: once the user takes it, the
+// page's boxes are answered as cancelled until the view goes to another page.
 class PageDialogs {
  public:
   // site: the one whose documents may ask for boxes.
@@ -43,12 +44,14 @@ class PageDialogs {
   static gboolean OnAuthenticate(WebKitWebView*, WebKitAuthenticationRequest* request,
                                  gpointer self);
   bool ShowScriptDialog(WebKitScriptDialog* dialog);
+  bool MayShow(WebKitScriptDialog* dialog) const;
   bool ShowAuthentication(WebKitAuthenticationRequest* request);
   // Counts a box the page asks for; returns whether it is one too many.
   bool OneTooMany();
   Gtk::Window* Parent() const;
 
   WebKitWebView* view_;
+  const Site& site_;
   std::string siteName_;
   SignalHandlers handlers_;
   std::unique_ptr<ScriptDialogBox> script_;

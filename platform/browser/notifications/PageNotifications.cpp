@@ -12,10 +12,6 @@ PageNotifications::PageNotifications(WebKitWebView* view, const Site& site,
   handlers_.Connect("show-notification", G_CALLBACK(&PageNotifications::OnShowNotification), this);
 }
 
-bool PageNotifications::MayNotify(WebKitPermissionRequest* request) const {
-  return WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) && ShowsSite();
-}
-
 bool PageNotifications::ShowsSite() const { return site_.Contains(webkit_web_view_get_uri(view_)); }
 
 gboolean PageNotifications::OnShowNotification(WebKitWebView*, WebKitNotification* notification,

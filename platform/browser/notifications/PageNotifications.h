@@ -21,14 +21,12 @@ class PageNotifications {
   PageNotifications(const PageNotifications&) = delete;
   PageNotifications& operator=(const PageNotifications&) = delete;
 
-  // Whether the request is the page's for notifications and the page may
-  // have them.
-  bool MayNotify(WebKitPermissionRequest* request) const;
+  // Whether the view shows a page of the site: only its pages notify.
+  bool ShowsSite() const;
 
  private:
   static gboolean OnShowNotification(WebKitWebView*, WebKitNotification* notification,
                                      gpointer self);
-  bool ShowsSite() const;
 
   WebKitWebView* view_;
   const Site& site_;

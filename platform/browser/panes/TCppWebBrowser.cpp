@@ -7,8 +7,7 @@
 #include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PagePicture.h"
 #include "platform/browser/panes/PopupOwner.h"
-#include "platform/browser/site/HistorySteps.h"
-#include "platform/browser/site/ProgramLoads.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -82,8 +81,7 @@ void TCppWebBrowser::Navigate(const std::string& address) {
   if (home_.empty()) {
     home_ = address;
   }
-  program_loads::Expect(view_.get(), address);
-  webkit_web_view_load_uri(view_.get(), address.c_str());
+  program_asks::Load(view_.get(), address);
 }
 
 void TCppWebBrowser::SetPopupSize(int width, int height) { popups_->SetDefaultSize(width, height); }
@@ -118,11 +116,11 @@ void TCppWebBrowser::SetSeen(bool seen) {
   }
 }
 
-void TCppWebBrowser::GoBack() { history_steps::Back(view_.get()); }
+void TCppWebBrowser::GoBack() { program_asks::Back(view_.get()); }
 
-void TCppWebBrowser::GoForward() { history_steps::Forward(view_.get()); }
+void TCppWebBrowser::GoForward() { program_asks::Forward(view_.get()); }
 
-void TCppWebBrowser::Refresh() { webkit_web_view_reload(view_.get()); }
+void TCppWebBrowser::Refresh() { program_asks::Reload(view_.get()); }
 
 void TCppWebBrowser::Run(PageCommand command) {
   if (command == PageCommand::Find) {

@@ -9,9 +9,10 @@
 namespace platform {
 
 // The program's web process extension (platform/frames): in every web
-// process of the session it takes from the documents of other sites what
-// they may not have, before their scripts run, and tells each view where
-// the user's actions go (FrameMessages.h). The engine loads it from its
+// process of the session it takes from the documents that do not speak for
+// the service what they may not have, before their scripts run, and tells
+// each view what its documents ask for and where the user's actions go
+// (FrameReport.h). The engine loads it from its
 // folder inside the sandbox.
 class FramesExtension {
  public:

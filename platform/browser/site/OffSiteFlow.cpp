@@ -1,17 +1,10 @@
 #include "platform/browser/site/OffSiteFlow.h"
 
-#include "platform/browser/site/FrameMessages.h"
 #include "platform/glib/GLibPtr.h"
-
-#include <algorithm>
-#include <cstring>
 
 namespace platform {
 
 namespace {
-
-// More navigations than a page starts before the engine asks about them.
-constexpr std::size_t kAnnouncedLimit = 8;
 
 // A view's flow, for the windows its page opens.
 GQuark FlowOfView() { return g_quark_from_static_string("zolvat-off-site-flow"); }
@@ -26,10 +19,8 @@ OffSiteFlow::OffSiteFlow(WebKitWebView* view, const Site& site, WebKitUserConten
     : view_(view),
       contents_(webkit_web_view_get_user_content_manager(view)),
       filter_(filter),
-      site_(site),
-      handlers_(view) {
+      site_(site) {
   Update();
-  handlers_.Connect("user-message-received", G_CALLBACK(&OffSiteFlow::OnMessage), this);
   g_object_set_qdata(G_OBJECT(view), FlowOfView(), this);
 }
 
@@ -38,70 +29,6 @@ OffSiteFlow::~OffSiteFlow() {
   if (FlowOf(view_) == this) {
     g_object_set_qdata(G_OBJECT(view_), FlowOfView(), nullptr);
   }
-}
-
-gboolean OffSiteFlow::OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self) {
-  const char* name = webkit_user_message_get_name(message);
-  auto* flow = static_cast<OffSiteFlow*>(self);
-  if (std::strcmp(name, frames::kSiteFormToTop) == 0) {
-    flow->Announced(webkit_user_message_get_parameters(message));
-    return TRUE;
-  }
-  if (std::strcmp(name, frames::kSiteNavigatesTop) == 0) {
-    flow->AnnouncedNavigation(webkit_user_message_get_parameters(message));
-    return TRUE;
-  }
-  return FALSE;
-}
-
-void OffSiteFlow::Announced(GVariant* addresses) {
-  if (addresses == nullptr || !g_variant_is_of_type(addresses, G_VARIANT_TYPE_STRING_ARRAY)) {
-    return;
-  }
-  GVariantIter iter;
-  g_variant_iter_init(&iter, addresses);
-  const gchar* address = nullptr;
-  bool elsewhere = false;
-  while (g_variant_iter_next(&iter, "&s", &address)) {
-    elsewhere = elsewhere || !site_.Contains(address);
-  }
-  // The engine has let the form's navigation through already (it asks the
-  // extension only then), for the filter to judge; the filter judges the
-  // request once the view has answered this form's submission, after this.
-  // Should the form go to the site after all, the site's page turns the
-  // filter on again as it comes.
-  if (elsewhere) {
-    Leave();
-  }
-}
-
-void OffSiteFlow::AnnouncedNavigation(GVariant* navigation) {
-  if (navigation == nullptr || !g_variant_is_of_type(navigation, G_VARIANT_TYPE("(sb)"))) {
-    return;
-  }
-  const gchar* address = nullptr;
-  gboolean form = FALSE;
-  g_variant_get(navigation, "(&sb)", &address, &form);
-  if (announced_.size() == kAnnouncedLimit) {
-    announced_.pop_front();
-  }
-  announced_.push_back({address, form != FALSE});
-}
-
-bool OffSiteFlow::IsAnnounced(const char* uri) const {
-  return std::any_of(announced_.begin(), announced_.end(),
-                     [&](const auto& entry) { return entry.uri == uri; });
-}
-
-bool OffSiteFlow::TakeAnnounced(const char* uri, bool formsToo) {
-  const auto found = std::find_if(announced_.begin(), announced_.end(), [&](const auto& entry) {
-    return entry.uri == uri && (formsToo || !entry.form);
-  });
-  if (found == announced_.end()) {
-    return false;
-  }
-  announced_.erase(found);
-  return true;
 }
 
 void OffSiteFlow::Leave() {
@@ -129,10 +56,7 @@ void OffSiteFlow::Opened(WebKitWebView* window) {
   }
 }
 
-void OffSiteFlow::OpenedForAnotherSite() {
-  opened_ = true;
-  Leave();
-}
+void OffSiteFlow::OpenedForAnotherSite() { Leave(); }
 
 void OffSiteFlow::TopCommitted(const char* uri) {
   if (uri != nullptr && site_.Contains(uri)) {

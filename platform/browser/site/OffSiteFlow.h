@@ -2,11 +2,9 @@
 
 #include "platform/browser/site/Site.h"
 #include "platform/glib/GLibPtr.h"
-#include "platform/glib/SignalHandlers.h"
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <memory>
 #include <set>
 #include <string>
@@ -23,15 +21,9 @@ namespace platform {
 //
 // The engine judges the pages of a window that a view's page opened by the
 // opener's filter, not by the window's own: while such a window shows
-// another site, the opener's filter is off too. A view whose top frame goes
-// unfiltered though it is in no flow is watched instead (NeedsWatching):
-// its owner takes back a page of another site as its top frame commits it.
-//
-// The engine asks the view about a form's navigation without saying which
-// frame sent it. The program's web process extension tells the view when a
-// document of the site sends one to the top frame: after the engine has let
-// the navigation through, and before its request leaves, over the same
-// connection as the view's answer that lets the request go.
+// another site, the opener's filter is off too; what the opener's top frame
+// is asked to load meanwhile is judged by the rule as it starts
+// (SiteNavigation).
 class OffSiteFlow {
  public:
   // filter: the session's filter for top frames, nullptr if it could not be
@@ -44,9 +36,6 @@ class OffSiteFlow {
   bool CanLeave() const { return filter_ != nullptr; }
   // Whether the top frame is in a flow through another site.
   bool IsAway() const { return away_; }
-  // Whether the top frame may come to show what the filter would stop,
-  // unless its owner takes it back.
-  bool NeedsWatching() const { return filter_ != nullptr && !away_ && (!applied_ || opened_); }
   // Lets the top frame's next documents be another site's.
   void Leave();
   // This view's page opened the window for a page of another site: its
@@ -62,28 +51,16 @@ class OffSiteFlow {
   void Update();
   // The top frame committed a document.
   void TopCommitted(const char* uri);
-  // Whether a document of the site announced the navigation of the top
-  // frame to the address; by a script or a link, and by a form if formsToo
-  // (a form off the site is announced apart, as it leaves).
-  bool TakeAnnounced(const char* uri, bool formsToo);
-  // Whether it did, leaving the announcement for TakeAnnounced.
-  bool IsAnnounced(const char* uri) const;
   // Whether the top frame showed the page of another site in a flow.
   bool WasShown(const char* uri) const { return uri != nullptr && shown_.contains(uri); }
 
  private:
-  static gboolean OnMessage(WebKitWebView*, WebKitUserMessage* message, gpointer self);
-  void Announced(GVariant* addresses);
-  void AnnouncedNavigation(GVariant* navigation);
-
   WebKitWebView* view_;
   WebKitUserContentManager* contents_;
   WebKitUserContentFilter* filter_;
   const Site& site_;
-  SignalHandlers handlers_;
   bool away_ = false;
   bool applied_ = false;
-  bool opened_ = false;
   // A weak reference to a window this view's filter is lent to.
   class WindowRef {
    public:
@@ -100,12 +77,6 @@ class OffSiteFlow {
   std::vector<std::unique_ptr<WindowRef>> windows_;
   // The view whose page opened this one, if one did.
   std::unique_ptr<WindowRef> opener_;
-  struct Announcement {
-    std::string uri;
-    bool form;
-  };
-  // Where the site's documents send the top frame, newest last.
-  std::deque<Announcement> announced_;
   // The other sites' pages shown in flows.
   std::set<std::string> shown_;
 };

@@ -1,48 +1,64 @@
 #include "platform/browser/site/SiteNavigation.h"
 
-#include "platform/browser/site/HistorySteps.h"
-#include "platform/browser/site/ProgramLoads.h"
+#include "platform/browser/site/ProgramAsks.h"
+#include "platform/browser/site/RuleLog.h"
 #include "platform/browser/site/SiteFilter.h"
 #include "platform/desktop/DefaultProgram.h"
+#include "platform/glib/GLibPtr.h"
 
 #include <algorithm>
 #include <cstring>
-#include <string_view>
+#include <vector>
 
 namespace platform {
 
+using who_asks::Verdict;
+using who_asks::What;
+using who_asks::Who;
+
 namespace {
 
-// Enough for the navigations of a page's frames between two loads of the
-// top frame; the oldest are forgotten first.
-constexpr std::size_t kPassedLimit = 32;
-
 std::string SchemeOf(const char* uri) {
-  const char* scheme = g_uri_peek_scheme(uri);  // Already in lower case.
+  const char* scheme = uri != nullptr ? g_uri_peek_scheme(uri) : nullptr;  // In lower case.
   return scheme != nullptr ? scheme : "";
+}
+
+bool IsWeb(const std::string& scheme) { return scheme == "http" || scheme == "https"; }
+
+// Pages a page makes itself, with nothing of a site of their own: the top
+// frame of a view shows one of them at once, without a response.
+bool IsEmpty(const std::string& scheme) {
+  return scheme == "about" || scheme == "data" || scheme == "blob";
+}
+
+bool IsLaunch(const std::string& scheme) { return scheme == "mailto" || scheme == "tel"; }
+
+void AddAll(GList* items, std::vector<WebKitBackForwardListItem*>& entries) {
+  const CPtr<GList, g_list_free> owned(items);
+  for (GList* item = items; item != nullptr; item = item->next) {
+    entries.push_back(WEBKIT_BACK_FORWARD_LIST_ITEM(item->data));
+  }
+}
+
+// The view's history: its current entry (if any), those behind it and
+// those ahead of it. The list owns them.
+std::vector<WebKitBackForwardListItem*> HistoryOf(WebKitWebView* view) {
+  WebKitBackForwardList* history = webkit_web_view_get_back_forward_list(view);
+  std::vector<WebKitBackForwardListItem*> entries;
+  if (WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(history)) {
+    entries.push_back(current);
+  }
+  AddAll(webkit_back_forward_list_get_back_list(history), entries);
+  AddAll(webkit_back_forward_list_get_forward_list(history), entries);
+  return entries;
 }
 
 }  // namespace
 
 SiteNavigation::SiteNavigation(WebKitWebView* view, const Site& site,
-                               WebKitUserContentFilter* filter, UserActions& actions)
-    : view_(view),
-      site_(site),
-      filtered_(filter != nullptr),
-      actions_(actions),
-      flow_(view, site, filter),
-      takeover_(view, site, actions) {}
-
-void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
-  takeover_.LoadChanged(event);
-  if (event == WEBKIT_LOAD_COMMITTED) {
-    history_steps::Forget(view_);
-    TakeBackUnfiltered();
-    flow_.TopCommitted(webkit_web_view_get_uri(view_));
-  }
-  if (event == WEBKIT_LOAD_FINISHED) {
-    passed_.clear();
-  }
+                               WebKitUserContentFilter* filter, ViewEvidence& evidence)
+    : view_(view), site_(site), evidence_(evidence), flow_(view, site, filter) {
+  UpdateWhere();
 }
 
 bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
@@ -53,129 +69,281 @@ bool SiteNavigation::Decide(WebKitNavigationPolicyDecision* decision) {
     return false;
   }
   flow_.Update();
-  if (!site_.Contains(uri) && IsOwnFlow(uri, action)) {
-    flow_.Leave();
-    return false;
+  const bool redirect = IsTopFramesRedirect(uri, action);
+  bool topFrame = redirect;
+  const Who who = redirect ? topLoad_.navigation.who : WhoAsked(uri, action, topFrame);
+  // The engine keeps the click's kind on the redirects that follow it; the
+  // server sends the load on, the link's own way ended at the site.
+  const WebKitNavigationType type = redirect ? WEBKIT_NAVIGATION_TYPE_OTHER
+                                             : webkit_navigation_action_get_navigation_type(action);
+  const Verdict verdict = Judge(who, topFrame ? TopFrameGoes(uri, type) : FrameGoes(uri), uri);
+  if (redirect) {
+    // Whoever asked for the load that the site's server sends on asked for
+    // this; the load goes on under the rule's word for where it goes now.
+    topLoad_.navigation.address = uri;
+    topLoad_.verdict = verdict;
   }
-  const bool refused = IsTakenByOtherSite(uri, action) || IsPagesStepIntoFlow(uri, action) ||
-                       (!site_.Contains(uri) && DecideElsewhere(uri, action));
-  if (!refused) {
-    takeover_.Asked(uri, webkit_navigation_action_is_redirect(action) != FALSE,
-                    IsVouched(uri, action));
-    return false;
+  if (Refuses(verdict)) {
+    if (verdict == Verdict::OpenInBrowserOnce) {
+      OpenOnce(uri);
+    }
+    webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+    return true;
   }
-  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  return true;
+  if (verdict == Verdict::ShowWithStrip) {
+    Leave();
+  }
+  evidence_.LetThrough({uri, who, type, topFrame});
+  return false;
 }
 
-bool SiteNavigation::IsVouched(const char* uri, WebKitNavigationAction* action) {
-  // Both marks are taken whatever else vouches, so that neither is left
-  // for a frame's later navigation to the same address.
-  const bool programs = program_loads::Take(view_, uri);
-  const bool announced = flow_.TakeAnnounced(uri, true);
-  // A frame of another site can neither reload the top frame nor step it
-  // to a page of its choosing. In a flow, the top frame's document is the
-  // other site's own.
+Who SiteNavigation::WhoAsked(const char* uri, WebKitNavigationAction* action, bool& topFrame) {
   const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
-  return programs || announced || flow_.IsAway() || type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD ||
-         type == WEBKIT_NAVIGATION_TYPE_RELOAD ||
-         (webkit_navigation_action_is_user_gesture(action) && !actions_.ByOtherSite());
-}
-
-// Returns true when the navigation is refused.
-bool SiteNavigation::DecideElsewhere(const char* uri, WebKitNavigationAction* action) {
-  const std::string scheme = SchemeOf(uri);
-  const bool userStarted = IsUserStarted(action);
-  if (IsWeb(scheme.c_str())) {
-    // A redirect of the top frame shows in the view's address already.
-    const char* shown = webkit_web_view_get_uri(view_);
-    const bool topFrameRedirect = webkit_navigation_action_is_redirect(action) &&
-                                  shown != nullptr && std::strcmp(shown, uri) == 0;
-    if (topFrameRedirect && flow_.CanLeave()) {
-      // The top frame's load began on the site, or in a flow that did: the
-      // site's server sends it on.
-      flow_.Leave();
-      return false;
+  const bool gesture = webkit_navigation_action_is_user_gesture(action) != FALSE;
+  if (const auto opener = evidence_.TakeOpener()) {
+    topFrame = true;
+    return *opener;
+  }
+  if (const auto own = evidence_.TakeOwn(uri, type)) {
+    topFrame = true;
+    return *own == ViewEvidence::Own::Step ? Who::User : Who::Program;
+  }
+  if (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+    topFrame = IsTopFramesStep(uri);
+    if (evidence_.TakeReport(FrameReport::Kind::HistoryStep).has_value()) {
+      return Who::Service;
     }
-    if (filtered_) {
-      Pass(uri, userStarted);
-      return false;
+    return ByTheUsersAction(gesture);
+  }
+  if (const auto report = evidence_.TakeReport(FrameReport::Kind::TopNavigation, uri)) {
+    topFrame = true;
+    // A link or a form the user clicked in the service's document, else the
+    // document's own doing (on a click one of its frames handed on, too).
+    if (gesture && evidence_.LatestAction() == ViewEvidence::Action::Service) {
+      return Who::User;
     }
-  } else if (scheme == "about" || scheme == "data" || (scheme == "blob" && filtered_)) {
-    // Frames made by the page itself (about:blank, srcdoc, data:). The
-    // engine never shows a data: page in the top frame; the filter stops
-    // another site's blob: page there.
-    return false;
-  } else if (scheme != "mailto" && scheme != "tel") {
-    return true;  // file: and every other program's scheme: never from a page.
+    return gesture ? Who::ServiceActive : Who::Service;
   }
-  if (userStarted && !actions_.ByOtherSite()) {
-    OpenOnce(uri);
+  return ByTheUsersAction(gesture);
+}
+
+Who SiteNavigation::ByTheUsersAction(bool gesture) const {
+  // In a flow, what no one of the service asked for is the flow's page's.
+  if (flow_.IsAway()) {
+    return Who::Flow;
   }
-  return true;
-}
-
-bool SiteNavigation::IsOwnFlow(const char* uri, WebKitNavigationAction* action) {
-  if (!flow_.CanLeave() || !IsWeb(SchemeOf(uri).c_str())) {
-    return false;
+  if (!gesture) {
+    return Who::Unknown;
   }
-  // A link the user clicks to another site goes to the user's browser.
-  const bool linkClicked =
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  // A page of another site that the top frame showed in a flow: the user's
-  // step back or forward goes to it again.
-  return (flow_.TakeAnnounced(uri, false) && !linkClicked) ||
-         (IsStepIntoFlow(uri, action) && history_steps::TakeUsersStep(view_));
+  // An action no document reported went to one that never ran a script:
+  // none of the service's, which all have our listeners.
+  return evidence_.LatestAction() == ViewEvidence::Action::Service ? Who::User : Who::OtherSite;
 }
 
-bool SiteNavigation::IsStepIntoFlow(const char* uri, WebKitNavigationAction* action) const {
-  return flow_.WasShown(uri) && IsHistoryStep(uri, action);
+bool SiteNavigation::IsTopFramesRedirect(const char* uri, WebKitNavigationAction* action) const {
+  // A redirect of the top frame's load shows in the view's address already.
+  const char* shown = webkit_web_view_get_uri(view_);
+  return webkit_navigation_action_is_redirect(action) != FALSE && shown != nullptr &&
+         std::strcmp(shown, uri) == 0;
 }
 
-bool SiteNavigation::IsPagesStepIntoFlow(const char* uri, WebKitNavigationAction* action) const {
-  // A step that a page of the site takes, or a frame in it (history.back()),
-  // and not the user. The engine may bring the page back from its memory
-  // without a request that the filter would stop. In the flow, the other
-  // site's own page steps through its own pages.
-  return !flow_.IsAway() && !site_.Contains(uri) && IsStepIntoFlow(uri, action);
-}
-
-bool SiteNavigation::IsHistoryStep(const char* uri, WebKitNavigationAction* action) const {
+bool SiteNavigation::IsTopFramesStep(const char* uri) const {
   // An inner frame's step goes to its own address, which is no page of the
-  // top frame's history.
-  if (webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
-    return false;
-  }
-  // The engine may have moved its current item to the step's already.
-  const auto entries = history_steps::Entries(view_);
+  // top frame's history; the engine may have moved its current entry to the
+  // step's already.
+  const auto entries = HistoryOf(view_);
   return std::any_of(entries.begin(), entries.end(), [uri](WebKitBackForwardListItem* entry) {
     const char* address = webkit_back_forward_list_item_get_uri(entry);
     return address != nullptr && std::strcmp(address, uri) == 0;
   });
 }
 
-bool SiteNavigation::IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const {
-  // The engine does not say which frame navigates which. What a click in a
-  // frame of another site sets off may show that site's pages (in its own
-  // frame; the filter keeps them out of the top frame), but may not take
-  // the top frame to a page of the site or blank it. Its own frame going to
-  // such a page on a click is so rare that it is refused with them.
-  // In a flow, the top frame's own document is the other site's: its
-  // buttons lead back to the site.
-  // A document of the site that the frame hands the click on to (a
-  // widget's button) sends the top frame on as its own, as it tells.
-  if (flow_.IsAway() || !actions_.ByOtherSite() ||
-      !webkit_navigation_action_is_user_gesture(action) || flow_.IsAnnounced(uri)) {
-    return false;
+What SiteNavigation::TopFrameGoes(const std::string& uri, WebKitNavigationType type) const {
+  const std::string scheme = SchemeOf(uri.c_str());
+  if (type == WEBKIT_NAVIGATION_TYPE_BACK_FORWARD) {
+    if (site_.Contains(uri) || IsEmpty(scheme)) {
+      return What::StepToSite;
+    }
+    if (flow_.WasShown(uri.c_str())) {
+      return What::StepIntoFlow;
+    }
   }
-  const std::string scheme = SchemeOf(uri);
-  return !IsWeb(scheme.c_str()) || site_.Contains(uri);
+  if (site_.Contains(uri)) {
+    return What::TopToSite;
+  }
+  if (IsWeb(scheme)) {
+    switch (type) {
+      case WEBKIT_NAVIGATION_TYPE_LINK_CLICKED:
+        return What::LinkToOtherSite;
+      case WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED:
+      case WEBKIT_NAVIGATION_TYPE_FORM_RESUBMITTED:
+        return What::FormToOtherSite;
+      default:
+        return What::TopToOtherSite;
+    }
+  }
+  if (IsEmpty(scheme)) {
+    return What::TopToEmpty;
+  }
+  return IsLaunch(scheme) ? What::Launch : What::OtherScheme;
 }
 
-void SiteNavigation::OpenOnce(const char* uri) {
-  if (actions_.TakeOpening()) {
-    default_program::Open(uri);
+What SiteNavigation::FrameGoes(const std::string& uri) const {
+  const std::string scheme = SchemeOf(uri.c_str());
+  if (site_.Contains(uri)) {
+    return What::FrameToSite;
   }
+  if (IsWeb(scheme)) {
+    // Without the filter, nothing tells the top frame's load from a
+    // frame's before its request leaves: no frame shows another site.
+    return flow_.CanLeave() ? What::FrameToOtherSite : What::OtherScheme;
+  }
+  if (IsEmpty(scheme)) {
+    return What::FrameToEmpty;
+  }
+  return IsLaunch(scheme) ? What::Launch : What::OtherScheme;
+}
+
+What SiteNavigation::WindowFor(const char* uri, bool byScript) const {
+  // An empty window is its opener's to fill; its own navigations are
+  // judged like any other.
+  if (uri == nullptr || *uri == '\0' || std::strcmp(uri, "about:blank") == 0 ||
+      site_.Contains(uri)) {
+    return What::WindowForSite;
+  }
+  const std::string scheme = SchemeOf(uri);
+  if (IsWeb(scheme)) {
+    return byScript ? What::WindowForOtherSite : What::LinkWindowForOtherSite;
+  }
+  return IsLaunch(scheme) ? What::Launch : What::OtherScheme;
+}
+
+Verdict SiteNavigation::Judge(Who who, What what, const std::string& address) const {
+  const Verdict verdict = rule_log::Judge({who, what, evidence_.Where()}, address);
+  // Without the filter no flow can leave the site; what the user asked for
+  // goes to their browser.
+  if (verdict == Verdict::ShowWithStrip && !flow_.CanLeave()) {
+    return who == Who::User ? Verdict::OpenInBrowserOnce : Verdict::Refuse;
+  }
+  return verdict;
+}
+
+void SiteNavigation::LoadChanged(WebKitLoadEvent event) {
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      TopLoadStarted();
+      break;
+    case WEBKIT_LOAD_REDIRECTED:
+      break;  // Judged as the engine asked about the redirect.
+    case WEBKIT_LOAD_COMMITTED:
+      TopLoadCommitted();
+      break;
+    case WEBKIT_LOAD_FINISHED:
+      topLoad_ = {};
+      break;
+  }
+}
+
+void SiteNavigation::TopLoadStarted() {
+  // The extension told where the top frame's load goes just before.
+  const char* shown = webkit_web_view_get_uri(view_);
+  const std::string address = evidence_.TopLoadAddress().value_or(shown != nullptr ? shown : "");
+  // The engine does not ask about every load it starts: our page in place
+  // of one whose web process stopped comes in a new process unasked.
+  const auto letThrough = evidence_.TakeLetThrough(address);
+  const bool own = !letThrough.has_value() &&
+                   evidence_.TakeOwn(address.c_str(), WEBKIT_NAVIGATION_TYPE_OTHER).has_value();
+  topLoad_.navigation = letThrough.value_or(ViewEvidence::Navigation{
+      address, own ? Who::Program : ByTheUsersAction(false), WEBKIT_NAVIGATION_TYPE_OTHER, own});
+  // The service's documents tell of each navigation of the top frame they
+  // start; the user's press in one of them starts no other. A frame's
+  // navigation on such a press is the user's, but not one that turns out
+  // to be the top frame's: another window's page (its opener's), or a
+  // frame holding the press's activation, asked for that.
+  if (!topLoad_.navigation.topFrame && topLoad_.navigation.who == Who::User) {
+    topLoad_.navigation.who = Who::Unknown;
+  }
+  topLoad_.verdict =
+      Judge(topLoad_.navigation.who, TopFrameGoes(address, topLoad_.navigation.type), address);
+  evidence_.SetTopLoadAsker(topLoad_.navigation.who);
+  if (topLoad_.verdict == Verdict::OpenInBrowserOnce) {
+    OpenOnce(address);
+  } else if (topLoad_.verdict == Verdict::ShowWithStrip) {
+    Leave();
+  }
+}
+
+void SiteNavigation::TopLoadCommitted() {
+  const char* uri = webkit_web_view_get_uri(view_);
+  evidence_.PageLeft();
+  if (Refuses(topLoad_.verdict)) {
+    // Shown at once, before anyone could refuse it: an empty page, or one
+    // the engine brought back from its memory.
+    topLoad_ = {};
+    TakeBack();
+    return;
+  }
+  if (uri != nullptr) {
+    shown_ = uri;
+  }
+  flow_.TopCommitted(uri);
+  UpdateWhere();
+}
+
+bool SiteNavigation::RefuseResponse(WebKitResponsePolicyDecision* decision) {
+  // Asked before the new document commits: refused, the old one stays as
+  // the user left it.
+  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) ||
+      !Refuses(topLoad_.verdict)) {
+    return false;
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return true;
+}
+
+bool SiteNavigation::TakeBlockedLoad(const GError* error) {
+  // What the user's browser is to get instead went there as the load
+  // started.
+  return g_error_matches(error, WEBKIT_POLICY_ERROR, SiteFilter::kBlockedCode) != FALSE;
+}
+
+SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
+  // Only a user's action gets here: the engine opens no window that a
+  // script asks for by itself. The action does not always say so: "Open
+  // Link in New Window" of the page's menu is no gesture to it.
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  const bool byScript =
+      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER;
+  // Only the service's documents still have window.open, and tell of it.
+  const auto report = byScript ? evidence_.TakeReport(FrameReport::Kind::Window) : std::nullopt;
+  Who who = Who::Unknown;
+  if (report.has_value()) {
+    // The engine lets a script open a window only while it holds the
+    // user's activation, as the action says.
+    who = webkit_navigation_action_is_user_gesture(action) != FALSE ? Who::ServiceActive
+                                                                    : Who::Service;
+  } else if (evidence_.Acted()) {
+    // A link or a form, or the page's menu for a link: the document the
+    // user's action went to asks.
+    who = ByTheUsersAction(true);
+  }
+  opening_ = who;
+  switch (Judge(who, WindowFor(uri, report.has_value()), uri != nullptr ? uri : "")) {
+    case Verdict::GoOn:
+      return evidence_.TakeOpening() ? Window::OfTheSite : Window::Refused;
+    case Verdict::ShowWithStrip:
+      return evidence_.TakeOpening() ? Window::OfAnotherSite : Window::Refused;
+    case Verdict::OpenInBrowserOnce:
+      OpenOnce(uri != nullptr ? uri : "");
+      return Window::Refused;
+    default:
+      return Window::Refused;
+  }
+}
+
+void SiteNavigation::OpenedForAnotherSite() {
+  flow_.OpenedForAnotherSite();
+  UpdateWhere();
 }
 
 void SiteNavigation::OpenedWindow(WebKitWebView* window, bool forAnotherSite) {
@@ -183,128 +351,47 @@ void SiteNavigation::OpenedWindow(WebKitWebView* window, bool forAnotherSite) {
     return;
   }
   flow_.Opened(window);
+  if (ViewEvidence* evidence = ViewEvidence::Of(window)) {
+    evidence->OpenedBy(opening_);
+  }
   if (forAnotherSite) {
     flow_.LendTo(window);
   }
 }
 
-SiteNavigation::Window SiteNavigation::MayOpenWindow(WebKitNavigationAction* action) {
-  // Only a user's action gets here: the engine opens no window that a
-  // script asks for by itself (ViewPolicy). The action does not always say
-  // so: "Open Link in New Window" of the page's menu is no gesture to it.
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (actions_.ByOtherSite() && !IsSitesScript(action)) {
-    // The frame's own scripts cannot ask (the web extension took
-    // window.open from them); its link can, and opens where such a page
-    // would have opened in a browser.
-    if (uri != nullptr && IsWeb(SchemeOf(uri).c_str()) && !site_.Contains(uri)) {
-      OpenOnce(uri);
-    }
-    return Window::Refused;
-  }
-  if (!actions_.TakeOpening()) {
-    return Window::Refused;
-  }
-  // An empty window is the opener's to fill; its own navigations are
-  // judged like any other.
-  if (uri == nullptr || *uri == '\0' || site_.Contains(uri) ||
-      std::strcmp(uri, "about:blank") == 0) {
-    return Window::OfTheSite;
-  }
-  const std::string scheme = SchemeOf(uri);
-  // The site's script opens a provider's page (a sign-in) that reports
-  // back to it through its opener; a link is the user's way elsewhere.
-  const bool linkClicked =
-      webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
-  if (IsWeb(scheme.c_str()) && !linkClicked && flow_.CanLeave()) {
-    return Window::OfAnotherSite;
-  }
-  if (IsWeb(scheme.c_str()) || scheme == "mailto" || scheme == "tel") {
-    default_program::Open(uri);  // The action's one opening, taken above.
-  }
-  return Window::Refused;
-}
-
-bool SiteNavigation::IsSitesScript(WebKitNavigationAction* action) {
-  // Only a document of the site can still call window.open (the web
-  // extension took it from the others), and the engine lets it only on the
-  // user's gesture: on a click in a frame of another site, the site's page
-  // answers a click that the frame handed on to it (a widget's button), as
-  // browsers let it. A link, the page's menu too, is the frame's own.
-  return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_OTHER &&
-         webkit_navigation_action_is_user_gesture(action);
-}
-
-bool SiteNavigation::TakeBlockedLoad(const char* uri, const GError* error) {
-  if (!g_error_matches(error, WEBKIT_POLICY_ERROR, SiteFilter::kBlockedCode)) {
-    return false;
-  }
-  HandOver(uri);
-  return true;
-}
-
-bool SiteNavigation::IsUnfiltered(const char* uri) const {
-  // What the filter would have stopped before the request left, in a view
-  // whose filter is off though no flow of its own goes on.
-  return flow_.NeedsWatching() && uri != nullptr && IsWeb(SchemeOf(uri).c_str()) &&
-         !site_.Contains(uri);
-}
-
-bool SiteNavigation::RefuseResponse(WebKitResponsePolicyDecision* decision) {
-  return RefuseUnfiltered(decision) || takeover_.Refuse(decision);
-}
-
-bool SiteNavigation::RefuseUnfiltered(WebKitResponsePolicyDecision* decision) {
-  // The engine asks about the top frame's new document before it commits:
-  // refused, the old one stays as the user left it.
-  const char* uri =
-      webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(decision));
-  if (!webkit_response_policy_decision_is_main_frame_main_resource(decision) ||
-      !IsUnfiltered(uri)) {
-    return false;
-  }
-  HandOver(uri);
-  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
-  return true;
-}
-
-void SiteNavigation::TakeBackUnfiltered() {
-  // One that the engine did not ask about (from its memory of pages) and
-  // that committed: the view goes back to the site's page it was on.
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (IsUnfiltered(uri)) {
-    HandOver(uri);
-    webkit_web_view_go_back(view_);
+void SiteNavigation::OpenOnce(const std::string& uri) {
+  if (!uri.empty() && evidence_.TakeOpening()) {
+    default_program::Open(uri.c_str());
   }
 }
 
-void SiteNavigation::HandOver(const char* uri) {
-  const auto passed = std::find_if(passed_.rbegin(), passed_.rend(),
-                                   [&](const Passed& entry) { return entry.uri == uri; });
-  if (passed != passed_.rend() && passed->userStarted) {
-    OpenOnce(uri);
+void SiteNavigation::TakeBack() {
+  if (shown_.empty()) {
+    return;
   }
-  passed_.clear();
-}
-
-bool SiteNavigation::IsUserStarted(WebKitNavigationAction* action) {
-  // The engine keeps the click's type and gesture on the redirects that
-  // follow it.
-  const WebKitNavigationType type = webkit_navigation_action_get_navigation_type(action);
-  return webkit_navigation_action_is_user_gesture(action) &&
-         (type == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED ||
-          type == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED);
-}
-
-bool SiteNavigation::IsWeb(const char* scheme) {
-  return std::strcmp(scheme, "http") == 0 || std::strcmp(scheme, "https") == 0;
-}
-
-void SiteNavigation::Pass(const char* uri, bool userStarted) {
-  if (passed_.size() == kPassedLimit) {
-    passed_.pop_front();
+  // Back to the entry the user was on, from the engine's memory of pages
+  // where it still has it; a page that replaced that entry leaves only its
+  // address to load again.
+  WebKitBackForwardListItem* back =
+      webkit_back_forward_list_get_back_item(webkit_web_view_get_back_forward_list(view_));
+  if (back != nullptr && shown_ == webkit_back_forward_list_item_get_uri(back)) {
+    program_asks::Back(view_);
+    return;
   }
-  passed_.push_back({uri, userStarted});
+  program_asks::Load(view_, shown_);
+}
+
+void SiteNavigation::Leave() {
+  flow_.Leave();
+  UpdateWhere();
+}
+
+void SiteNavigation::UpdateWhere() {
+  evidence_.SetWhere(flow_.IsAway() ? who_asks::Where::Flow : who_asks::Where::Site);
+}
+
+bool SiteNavigation::Refuses(Verdict verdict) {
+  return verdict != Verdict::GoOn && verdict != Verdict::ShowWithStrip;
 }
 
 }  // namespace platform

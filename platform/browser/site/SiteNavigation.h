@@ -2,44 +2,40 @@
 
 #include "platform/browser/site/OffSiteFlow.h"
 #include "platform/browser/site/Site.h"
-#include "platform/browser/site/TopFrameTakeover.h"
-#include "platform/browser/site/UserActions.h"
+#include "platform/browser/site/ViewEvidence.h"
+#include "platform/browser/site/WhoAsks.h"
 
 #include <webkit2/webkit2.h>
 
-#include <deque>
 #include <string>
 
 namespace platform {
 
-// Keeps a view's top frame on the service's site. A page of another site
-// is shown there only on the service's own flows through other sites: a
-// form a document of the site submits to the top frame, a script or a
-// refresh of the site's documents that sends the top frame there, a
-// redirect of the top frame by the site's server, a window the site's page
-// opens for it on a click, and the steps back and forward through those.
-// Other than that, when the user asked for it (a link clicked, and the
-// redirects that follow), it opens in the user's own browser; when a frame
-// of another site asked, nothing happens, and the view stays on its page.
-// Inner frames show what the page puts in them, as in any browser. One
-// action of the user opens at most one window or program, and one that went
-// to a frame of another site opens no window of ours and steers no frame
-// off to a page that is not the other site's own: at most its link opens in
-// the user's browser; nor can that frame take the top frame later
-// (TopFrameTakeover).
+// The adapter between a view's navigations and the rule (who_asks): it
+// turns what the engine asks (a navigation of some frame, a new window, a
+// top frame's load that starts, a response, a load the filter stopped)
+// into the rule's question, with who asked as the view's evidence tells,
+// and the verdict into what the engine is told.
 //
-// The engine does not say whether a navigation it asks about is the top
-// frame's or an inner frame's, so another site's page is let through here
-// and stopped by the session's content filter if the top frame asked for
-// it; the load that fails tells which.
+// The engine does not say which frame navigates when it asks. A navigation
+// known to be the top frame's (the program's, the user's step, one a
+// document of the service announced, a redirect of the top frame's load)
+// is judged as such at once; any other as a frame's, which may show what
+// its page puts in it; and when the top frame's load starts (the extension
+// tells where it goes just before), it is judged again as the top frame's
+// by who asked for it, and refused there if it must be: a document before
+// it is shown, an empty page, which the engine shows at once, taken back.
+// The session's content filter keeps another site's documents out of the
+// top frame besides, before their request leaves, but in the service's
+// flows (OffSiteFlow).
 class SiteNavigation {
  public:
   enum class Window { Refused, OfTheSite, OfAnotherSite };
 
   // filter: the session's filter for top frames, nullptr if it could not be
-  // made; then no page of another site is let through at all.
+  // made; then no page of another site is shown in the top frame at all.
   SiteNavigation(WebKitWebView* view, const Site& site, WebKitUserContentFilter* filter,
-                 UserActions& actions);
+                 ViewEvidence& evidence);
   SiteNavigation(const SiteNavigation&) = delete;
   SiteNavigation& operator=(const SiteNavigation&) = delete;
 
@@ -47,58 +43,54 @@ class SiteNavigation {
   // took the decision, else the engine follows it.
   bool Decide(WebKitNavigationPolicyDecision* decision);
   // Whether a new window of the program may open for the action, and for
-  // whose page; a link to another site that the user clicked goes to the
-  // user's browser instead.
+  // whose page; the user's browser may get the address instead.
   Window MayOpenWindow(WebKitNavigationAction* action);
   // The view is a window that the site's page opened for a page of another
   // site, not loaded yet: it starts in a flow.
-  void OpenedForAnotherSite() { flow_.OpenedForAnotherSite(); }
-  // The view's page opened the window, for a page of another site or not.
+  void OpenedForAnotherSite();
+  // The view's page opened the window, for a page of another site or not;
+  // its first page is what the view's page asked for.
   void OpenedWindow(WebKitWebView* window, bool forAnotherSite);
   // A response to a load of the view's frames: returns whether it refused
-  // it, as the top frame's document of another site that the filter, lent
-  // to a window, would have stopped, or one that a frame of another site
-  // sent the top frame to.
+  // it, as the top frame's document that the rule refuses.
   bool RefuseResponse(WebKitResponsePolicyDecision* decision);
   // The top frame failed to load uri: returns whether the filter stopped it
   // (and then the view must stay as it is, without an error page).
-  bool TakeBlockedLoad(const char* uri, const GError* error);
-  // Once a load of the top frame has ended, what was let through before it
-  // is over.
+  bool TakeBlockedLoad(const GError* error);
   void LoadChanged(WebKitLoadEvent event);
 
  private:
-  struct Passed {
-    std::string uri;
-    bool userStarted;
+  // The top frame's load under way, and what the rule said of it.
+  struct TopLoad {
+    ViewEvidence::Navigation navigation;
+    who_asks::Verdict verdict = who_asks::Verdict::GoOn;
   };
 
-  bool DecideElsewhere(const char* uri, WebKitNavigationAction* action);
-  bool IsVouched(const char* uri, WebKitNavigationAction* action);
-  bool IsOwnFlow(const char* uri, WebKitNavigationAction* action);
-  bool IsHistoryStep(const char* uri, WebKitNavigationAction* action) const;
-  bool IsStepIntoFlow(const char* uri, WebKitNavigationAction* action) const;
-  bool IsPagesStepIntoFlow(const char* uri, WebKitNavigationAction* action) const;
-  bool IsTakenByOtherSite(const char* uri, WebKitNavigationAction* action) const;
-  void OpenOnce(const char* uri);
-  void HandOver(const char* uri);
-  bool IsUnfiltered(const char* uri) const;
-  bool RefuseUnfiltered(WebKitResponsePolicyDecision* decision);
-  void TakeBackUnfiltered();
-  static bool IsUserStarted(WebKitNavigationAction* action);
-  static bool IsSitesScript(WebKitNavigationAction* action);
-  static bool IsWeb(const char* scheme);
-  void Pass(const char* uri, bool userStarted);
+  who_asks::Who WhoAsked(const char* uri, WebKitNavigationAction* action, bool& topFrame);
+  who_asks::Who ByTheUsersAction(bool gesture) const;
+  bool IsTopFramesRedirect(const char* uri, WebKitNavigationAction* action) const;
+  bool IsTopFramesStep(const char* uri) const;
+  who_asks::What TopFrameGoes(const std::string& uri, WebKitNavigationType type) const;
+  who_asks::What FrameGoes(const std::string& uri) const;
+  who_asks::What WindowFor(const char* uri, bool byScript) const;
+  who_asks::Verdict Judge(who_asks::Who who, who_asks::What what, const std::string& address) const;
+  void TopLoadStarted();
+  void TopLoadCommitted();
+  void OpenOnce(const std::string& uri);
+  void TakeBack();
+  void Leave();
+  void UpdateWhere();
+  static bool Refuses(who_asks::Verdict verdict);
 
   WebKitWebView* view_;
   const Site& site_;
-  bool filtered_;
-  UserActions& actions_;
+  ViewEvidence& evidence_;
   OffSiteFlow flow_;
-  TopFrameTakeover takeover_;
-  // Navigations to other sites let through for the filter to judge, newest
-  // last.
-  std::deque<Passed> passed_;
+  TopLoad topLoad_;
+  // Who asked for the window that MayOpenWindow last let open.
+  who_asks::Who opening_ = who_asks::Who::Unknown;
+  // The top frame's document the user has, to go back to.
+  std::string shown_;
 };
 
 }  // namespace platform

@@ -1,6 +1,6 @@
 #include "platform/browser/view/FailedLoadPage.h"
 
-#include "platform/browser/site/ProgramLoads.h"
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/glib/CallbackGuard.h"
 #include "platform/glib/GLibPtr.h"
 
@@ -98,8 +98,7 @@ void FailedLoadPage::Show(const std::string& uri, const std::string& failure,
   const std::string page =
       Fill(html_, {{"failure", failure}, {"host", HostOf(uri)}, {"reason", reason}});
   ++ownLoadsToCome_;
-  program_loads::Expect(view_, uri);
-  webkit_web_view_load_alternate_html(view_, page.c_str(), uri.c_str(), uri.c_str());
+  program_asks::LoadOurPage(view_, page, uri);
 }
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/browser/view/LoadAgain.h"
 
+#include "platform/browser/site/ProgramAsks.h"
 #include "platform/glib/CallbackGuard.h"
 
 #include <glibmm/main.h>
@@ -62,7 +63,7 @@ bool LoadAgain::TryNow() {
   Disarm();
   ++tries_;
   // Our page has the failed page's address: a reload asks for that page.
-  webkit_web_view_reload(view_);
+  program_asks::Reload(view_);
   return false;
 }
 

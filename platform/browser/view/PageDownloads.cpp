@@ -2,6 +2,7 @@
 
 #include "platform/base/TopLevelWindow.h"
 #include "platform/base/UserTexts.h"
+#include "platform/browser/site/RuleLog.h"
 
 #include <libsoup/soup.h>
 
@@ -17,8 +18,8 @@ constexpr std::string_view kBlobScheme = "blob:";
 
 }  // namespace
 
-PageDownloads::PageDownloads(WebKitWebView* view, const Site& site, UserActions& actions)
-    : view_(view), site_(site), actions_(actions) {
+PageDownloads::PageDownloads(WebKitWebView* view, const Site& site, ViewEvidence& evidence)
+    : view_(view), site_(site), evidence_(evidence) {
   g_object_set_data(G_OBJECT(view_), kDataKey, this);
 }
 
@@ -65,22 +66,48 @@ void PageDownloads::Decide(WebKitDownload* download, const Answer& answer) {
   const std::string uri = address != nullptr ? address : "";
   const bool topFrame = !uri.empty() && uri == topFrameFile_;
   topFrameFile_.clear();
-  if (!site_.Contains(uri.c_str()) || !IsSitesDocument(download, uri) || actions_.ByOtherSite()) {
-    answer(false);
-    return;
+  const who_asks::Question question = QuestionOf(download, uri, topFrame);
+  switch (rule_log::Judge(question, uri)) {
+    case who_asks::Verdict::GoOn:
+      saved_ = true;
+      answer(true);
+      return;
+    case who_asks::Verdict::AskUser:
+      if (further_ == Decision::Unasked) {
+        Ask(answer);
+      } else {
+        answer(further_ == Decision::Allowed);
+      }
+      return;
+    default:
+      answer(false);
+      return;
   }
-  if (actions_.TakeDownload() || (topFrame && !saved_)) {
-    saved_ = true;
-    answer(true);
-    return;
+}
+
+who_asks::Question PageDownloads::QuestionOf(WebKitDownload* download, const std::string& uri,
+                                             bool topFrame) {
+  using who_asks::What;
+  using who_asks::Who;
+  const who_asks::Where where = evidence_.Where();
+  if (!site_.Contains(uri.c_str()) || !IsSitesDocument(download, uri)) {
+    return {Who::Unknown, What::Download, where};
   }
-  if (!saved_ || further_ == Decision::Blocked) {
-    answer(false);
-  } else if (further_ == Decision::Allowed) {
-    answer(true);
-  } else {
-    Ask(answer);
+  const ViewEvidence::Action action = evidence_.LatestAction();
+  if (evidence_.Acted() && action != ViewEvidence::Action::Service) {
+    return {Who::OtherSite, What::Download, where};
   }
+  // The top frame's own navigation ends in the file: the first of a page
+  // is whoever asked for that navigation's.
+  if (topFrame && !saved_) {
+    return {evidence_.TopLoadAsker(), What::TopFrameFile, where};
+  }
+  if (evidence_.TakeDownload()) {
+    return {Who::User, What::Download, where};
+  }
+  // No action of the user's left: the page's own; a further file once one
+  // was saved.
+  return {Who::Service, saved_ ? What::FurtherDownload : What::Download, where};
 }
 
 bool PageDownloads::IsSitesDocument(WebKitDownload* download, const std::string& uri) const {

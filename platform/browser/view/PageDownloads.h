@@ -3,7 +3,8 @@
 #include "platform/browser/capture/CaptureBox.h"
 #include "platform/browser/dialogs/BoxWithWindow.h"
 #include "platform/browser/site/Site.h"
-#include "platform/browser/site/UserActions.h"
+#include "platform/browser/site/ViewEvidence.h"
+#include "platform/browser/site/WhoAsks.h"
 
 #include <webkit2/webkit2.h>
 
@@ -17,7 +18,8 @@ namespace platform {
 // Which downloads of a view's pages may be saved. Only the site's documents
 // save files, and only a file of the site: one on the user's action in a
 // document of the site (one file an action), or one the top frame's own
-// navigation comes to. A further file without a new action is asked for
+// navigation comes to, when whoever asked for that navigation may save it
+// (who_asks decides). A further file without a new action is asked for
 // once a page, in a box over the window, and the answer holds for the rest
 // of that page; a page that never had a file saved this way saves none
 // without an action. A frame of another site, and every document it makes,
@@ -37,7 +39,7 @@ class PageDownloads {
  public:
   using Answer = std::function<void(bool saved)>;
 
-  PageDownloads(WebKitWebView* view, const Site& site, UserActions& actions);
+  PageDownloads(WebKitWebView* view, const Site& site, ViewEvidence& evidence);
   PageDownloads(const PageDownloads&) = delete;
   PageDownloads& operator=(const PageDownloads&) = delete;
   // What still waits for the user's answer is refused.
@@ -57,13 +59,15 @@ class PageDownloads {
   enum class Decision { Unasked, Allowed, Blocked };
 
   void Decide(WebKitDownload* download, const Answer& answer);
+  // Who asks for the download, and what: the rule's question.
+  who_asks::Question QuestionOf(WebKitDownload* download, const std::string& uri, bool topFrame);
   bool IsSitesDocument(WebKitDownload* download, const std::string& uri) const;
   void Ask(const Answer& answer);
   void Answered(bool allowed, bool chosen);
 
   WebKitWebView* view_;
   const Site& site_;
-  UserActions& actions_;
+  ViewEvidence& evidence_;
   // What the top frame's navigation has come to, until it shows as a page
   // or starts as a download.
   std::string topFrameFile_;

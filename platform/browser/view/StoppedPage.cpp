@@ -1,5 +1,5 @@
 #include "platform/browser/view/StoppedPage.h"
-#include "platform/browser/site/ProgramLoads.h"
+#include "platform/browser/site/ProgramAsks.h"
 
 #include <glibmm/main.h>
 
@@ -29,8 +29,7 @@ void StoppedPage::Show() {
   // (and the engine's own reload) asks for that page.
   const char* shown = webkit_web_view_get_uri(view_);
   const char* uri = shown != nullptr ? shown : "about:blank";
-  program_loads::Expect(view_, uri);
-  webkit_web_view_load_alternate_html(view_, html_.c_str(), uri, uri);
+  program_asks::LoadOurPage(view_, html_, uri);
 }
 
 bool StoppedPage::TakeReload(WebKitNavigationPolicyDecision* decision) {
@@ -55,9 +54,9 @@ void StoppedPage::LoadAgain() {
   WebKitBackForwardListItem* current =
       webkit_back_forward_list_get_current_item(webkit_web_view_get_back_forward_list(view_));
   if (current != nullptr) {
-    webkit_web_view_go_to_back_forward_list_item(view_, current);
+    program_asks::GoTo(view_, current);
   } else {
-    webkit_web_view_reload(view_);  // Stopped before its first page: nothing to restore.
+    program_asks::Reload(view_);  // Stopped before its first page: nothing to restore.
   }
 }
 

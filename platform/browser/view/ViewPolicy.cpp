@@ -1,5 +1,6 @@
 #include "platform/browser/view/ViewPolicy.h"
 
+#include "platform/browser/site/RuleLog.h"
 #include "platform/glib/CallbackGuard.h"
 
 #include <libsoup/soup.h>
@@ -10,15 +11,15 @@ ViewPolicy::ViewPolicy(WebKitWebView* view, const ViewServices& services, PopupO
                        OwnerHandlers owner)
     : popups_(popups),
       owner_(std::move(owner)),
+      evidence_(view),
       stopped_(view, services.stoppedPageHtml),
       failed_(view, services.failedPageHtml),
       loadAgain_(view),
       dialogs_(view, services.site),
       notifications_(view, services.site, services.notifications),
       capture_(view, services.site, services.captureDecisions),
-      actions_(view),
-      downloads_(view, services.site, actions_),
-      navigation_(view, services.site, services.topFrameFilter, actions_),
+      downloads_(view, services.site, evidence_),
+      navigation_(view, services.site, services.topFrameFilter, evidence_),
       handlers_(view) {
   handlers_.Connect("create", G_CALLBACK(&ViewPolicy::OnCreate), this);
   handlers_.Connect("decide-policy", G_CALLBACK(&ViewPolicy::OnDecidePolicy), this);
@@ -108,7 +109,7 @@ gboolean ViewPolicy::OnLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, G
 bool ViewPolicy::LoadFailed(const char* uri, const GError* error) {
   // A page of another site that the filter stopped: the view stays on its
   // page, with no word of a failure.
-  if (navigation_.TakeBlockedLoad(uri, error)) {
+  if (navigation_.TakeBlockedLoad(error)) {
     return true;
   }
   // A failure the user is told of: our page takes the page's place.
@@ -137,14 +138,33 @@ void ViewPolicy::ProcessTerminated() {
 gboolean ViewPolicy::OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                          gpointer self) {
   return Guarded(false, [&] {
-    auto* policy = static_cast<ViewPolicy*>(self);
-    if (policy->notifications_.MayNotify(request)) {
-      webkit_permission_request_allow(request);
-    } else if (!policy->capture_.Take(request)) {
-      webkit_permission_request_deny(request);
-    }
+    static_cast<ViewPolicy*>(self)->Answer(request);
     return true;
   });
+}
+
+void ViewPolicy::Answer(WebKitPermissionRequest* request) {
+  using who_asks::What;
+  // The engine does not say which frame asks; the view's page is the
+  // service's or not. The camera's box names the frames the page lets ask.
+  const What what = WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request) ? What::Notification
+                    : WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) ? What::Capture
+                                                                       : What::OtherPermission;
+  const who_asks::Who who =
+      notifications_.ShowsSite() ? who_asks::Who::Service : who_asks::Who::Unknown;
+  switch (rule_log::Judge({who, what, evidence_.Where()})) {
+    case who_asks::Verdict::GoOn:
+      webkit_permission_request_allow(request);
+      return;
+    case who_asks::Verdict::AskUser:
+      if (capture_.Take(request)) {
+        return;
+      }
+      break;
+    default:
+      break;
+  }
+  webkit_permission_request_deny(request);
 }
 
 }  // namespace platform

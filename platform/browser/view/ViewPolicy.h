@@ -4,7 +4,7 @@
 #include "platform/browser/dialogs/PageDialogs.h"
 #include "platform/browser/notifications/PageNotifications.h"
 #include "platform/browser/site/SiteNavigation.h"
-#include "platform/browser/site/UserActions.h"
+#include "platform/browser/site/ViewEvidence.h"
 #include "platform/browser/view/FailedLoadPage.h"
 #include "platform/browser/view/LoadAgain.h"
 #include "platform/browser/view/PageDownloads.h"
@@ -64,6 +64,7 @@ class ViewPolicy {
                                      gpointer self);
   static gboolean OnPermissionRequest(WebKitWebView*, WebKitPermissionRequest* request,
                                       gpointer self);
+  void Answer(WebKitPermissionRequest* request);
 
   bool DecideNavigation(WebKitNavigationPolicyDecision* decision);
   bool DecideResponse(WebKitResponsePolicyDecision* decision);
@@ -73,13 +74,14 @@ class ViewPolicy {
 
   PopupOpener& popups_;
   OwnerHandlers owner_;
+  // First: every part that judges who asks reads it.
+  ViewEvidence evidence_;
   StoppedPage stopped_;
   FailedLoadPage failed_;
   LoadAgain loadAgain_;
   PageDialogs dialogs_;
   PageNotifications notifications_;
   PageCapture capture_;
-  UserActions actions_;
   PageDownloads downloads_;
   SiteNavigation navigation_;
   SignalHandlers handlers_;
