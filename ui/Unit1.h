@@ -1,11 +1,11 @@
 #pragma once
 
 #include "ProgramInfo.h"
+#include "platform/base/WindowVisibility.h"
 #include "platform/browser/panes/TCppWebBrowser.h"
 #include "platform/form/TForm.h"
 #include "platform/form/TImage.h"
 #include "platform/form/TLabel.h"
-#include "platform/form/WindowVisibility.h"
 #include "platform/tray/TTrayIcon.h"
 
 #include <memory>

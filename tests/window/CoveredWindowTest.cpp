@@ -2,7 +2,8 @@
 // pages are hidden, as in the tray: no painting, no animation frames. A
 // window partly covered still shows, and its pages go on. Uncovered, the
 // pages show again at once, the same documents, with what the user left in
-// them: the text typed into a field, and the focus still in that field.
+// them: the text typed into a field, and the focus still in that field. A
+// page's popup window is hidden and back the same way.
 #include "ProgramFixture.h"
 
 #include <X11/Xlib.h>
@@ -18,12 +19,17 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr const char* kReport = "/obm/report";
+constexpr const char* kPopup = "/obm/popup.htm";
 
 // Tells the site, in numbered reports, when its document starts, whenever
 // it is shown or hidden, every 30 animation frames, and what is typed into
-// its field; each report names the document, a random id of its own.
+// its field; each report names the document, a random id of its own. Below
+// the field, a link that fills the middle of the pane opens a popup.
 std::string ReportingPage(const std::string& pane) {
-  return R"(<!DOCTYPE html><title>Covered</title><input id="field" autofocus><script>
+  return R"(<!DOCTYPE html><title>Covered</title><input id="field" autofocus>
+<a href=")" +
+         std::string(kPopup) +
+         R"(" target="_blank" style="display:block;height:400px">Open</a><script>
 const doc = Math.random().toString(36).slice(2);
 let sent = 0, frames = 0;
 function report(what) {
@@ -91,6 +97,7 @@ class CoveredWindowTest : public ProgramFixture {
   void SetUp() override {
     site_.Page(ExchangePages::kHome, ReportingPage("main"));
     site_.Page(ExchangePages::kNews, ReportingPage("lower"));
+    site_.Page(kPopup, ReportingPage("popup"));
     site_.Handle(kReport, [](const TestSite::Request&) {
       TestSite::Response response;
       response.status = 204;
@@ -219,6 +226,24 @@ TEST_F(CoveredWindowTest, CoveredThePagesAreHiddenPartlyCoveredTheyGoOnUncovered
       },
       10s))
       << "the main pane's field lost its text or the focus";
+}
+
+TEST_F(CoveredWindowTest, APopupCoveredIsHiddenAndUncoveredBack) {
+  ASSERT_TRUE(WaitForStates("visible", {}));
+  ClickMainPane();
+  ASSERT_TRUE(WaitWhileRunning([&] { return LatestState("popup") == "visible"; }, 20s))
+      << "the link opened no popup";
+
+  const auto covered = Clock::now();
+  {
+    const Cover all(windows_.Connection(), windows_.Screen());
+    EXPECT_TRUE(WaitWhileRunning([&] { return LatestState("popup", covered) == "hidden"; }, 20s))
+        << "covered, the popup's page stayed shown";
+  }
+  const auto uncovered = Clock::now();
+  EXPECT_TRUE(WaitWhileRunning([&] { return LatestState("popup", uncovered) == "visible"; }, 20s))
+      << "uncovered, the popup's page stayed hidden";
+  EXPECT_EQ(site_.CountOf(kPopup), 1) << "the popup's page was loaded again";
 }
 
 }  // namespace

@@ -53,7 +53,9 @@ PopupWindow::PopupWindow(WebKitWebView* opener, const ViewServices& services, Po
       strip_(view_.get(), services.site, findBar_.Widget(), [this] { Close(); }),
       progress_(view_.get(), strip_.Widget(), services.stored),
       picture_(view_.get()),
-      mouse_(view_.get(), [this](PageCommand command) { RunCommand(command); }) {
+      mouse_(view_.get(), [this](PageCommand command) { RunCommand(command); }),
+      seen_(view_.get()),
+      visibility_(*this, [this](bool seen) { seen_.Set(seen); }) {
   add(progress_.Widget());
   ShowCaption();
   handlers_.Connect("ready-to-show", G_CALLBACK(&PopupWindow::OnReadyToShow), this);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/base/WindowVisibility.h"
 #include "platform/browser/commands/FindBar.h"
 #include "platform/browser/commands/KeptZoom.h"
 #include "platform/browser/commands/MouseCommands.h"
 #include "platform/browser/commands/PagePrinting.h"
 #include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PagePicture.h"
+#include "platform/browser/panes/SeenView.h"
 #include "platform/browser/view/OffSiteStrip.h"
 #include "platform/browser/view/PopupOpener.h"
 #include "platform/browser/view/ViewPolicy.h"
@@ -99,6 +101,9 @@ class PopupWindow : public Gtk::Window {
   LoadProgress progress_;
   PagePicture picture_;
   MouseCommands mouse_;
+  // Covered all over by other windows, its page is hidden as in the tray.
+  SeenView seen_;
+  WindowVisibility visibility_;
   bool shown_ = false;
   // Whether a page was ever committed: a popup that never showed one is
   // closed when its load ends as a download.

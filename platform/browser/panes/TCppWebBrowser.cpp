@@ -7,6 +7,7 @@
 #include "platform/browser/panes/LoadProgress.h"
 #include "platform/browser/panes/PagePicture.h"
 #include "platform/browser/panes/PopupOwner.h"
+#include "platform/browser/panes/SeenView.h"
 #include "platform/browser/site/ProgramAsks.h"
 #include "platform/browser/view/FirstPageGate.h"
 #include "platform/browser/view/OffSiteStrip.h"
@@ -34,6 +35,7 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
       popups_(std::make_unique<PopupOwner>(services)),
       firstPage_(std::make_unique<FirstPageGate>(view_.get())),
       picture_(std::make_unique<PagePicture>(view_.get())),
+      seen_(std::make_unique<SeenView>(view_.get())),
       settings_(services.settings),
       describedName_(gtk_buildable_get_name(GTK_BUILDABLE(object))) {
   const ViewPolicy::OwnerHandlers handlers{
@@ -94,27 +96,7 @@ void TCppWebBrowser::TuckAwayPopups() { popups_->TuckAway(); }
 
 void TCppWebBrowser::BringBackPopups() { popups_->BringBack(); }
 
-void TCppWebBrowser::SetSeen(bool seen) {
-  GtkWidget* view = GTK_WIDGET(view_.get());
-  if (!seen) {
-    focusedWhenUnseen_ = gtk_widget_is_focus(view) != FALSE;
-  }
-  // The engine counts a view's page as shown while the view is mapped in a
-  // window that is not minimized; it does not look at what covers the
-  // window. Unmapped, its place in the layout kept, the view's page is
-  // hidden as in the tray: no painting, no animation frames, timers slowed.
-  // The toolkit takes the window's focus away from a widget unmapped so;
-  // the user left it there, so it comes back with the view, unless the
-  // focus has gone elsewhere since.
-  gtk_widget_set_child_visible(view, seen ? TRUE : FALSE);
-  if (seen && focusedWhenUnseen_) {
-    focusedWhenUnseen_ = false;
-    GtkWidget* window = gtk_widget_get_toplevel(view);
-    if (GTK_IS_WINDOW(window) && gtk_window_get_focus(GTK_WINDOW(window)) == nullptr) {
-      gtk_widget_grab_focus(view);
-    }
-  }
-}
+void TCppWebBrowser::SetSeen(bool seen) { seen_->Set(seen); }
 
 void TCppWebBrowser::GoBack() { program_asks::Back(view_.get()); }
 

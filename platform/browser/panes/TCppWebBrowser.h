@@ -20,6 +20,7 @@ class KeptZoom;
 class LoadProgress;
 class MouseCommands;
 class PagePicture;
+class SeenView;
 class PagePrinting;
 class OffSiteStrip;
 class PopupOwner;
@@ -75,6 +76,7 @@ class TCppWebBrowser : public Gtk::Box {
   std::unique_ptr<PopupOwner> popups_;
   std::unique_ptr<FirstPageGate> firstPage_;
   std::unique_ptr<PagePicture> picture_;
+  std::unique_ptr<SeenView> seen_;
   std::unique_ptr<ViewPolicy> policy_;
   UserSettings& settings_;
   std::string describedName_;
@@ -87,8 +89,6 @@ class TCppWebBrowser : public Gtk::Box {
   sigc::signal<void(PageCommand)> mouseCommand_;
   // The first address it was given: where its strip leads back to.
   std::string home_;
-  // The view had the window's focus when the window stopped showing.
-  bool focusedWhenUnseen_ = false;
 };
 
 }  // namespace platform

@@ -1,4 +1,4 @@
-#include "platform/form/WindowVisibility.h"
+#include "platform/base/WindowVisibility.h"
 
 namespace platform {
 
