@@ -5,6 +5,7 @@
 #include "platform/browser/session/WebSession.h"
 #include "platform/form/TApplication.h"
 
+#include <glibmm/main.h>
 #include <gtkmm/cssprovider.h>
 
 TForm1* Form1 = nullptr;
@@ -73,10 +74,16 @@ void TForm1::TakeOtherWindowsAlong(platform::Downloads& downloads) {
   });
   signal_show().connect([this, &downloads] {
     downloads.BringBack();
-    for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
-      pane->BringBackPopups();
-    }
+    // After the window is brought to the front: the popups mapped before
+    // it came up behind it, and a small one was hidden whole.
+    Glib::signal_idle().connect_once(sigc::mem_fun(*this, &TForm1::BringBackPopups));
   });
+}
+
+void TForm1::BringBackPopups() {
+  for (platform::TCppWebBrowser* pane : {CppWebBrowser1, CppWebBrowser2}) {
+    pane->BringBackPopups();
+  }
 }
 
 void TForm1::PaintOnlyWhenSeen() {

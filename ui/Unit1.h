@@ -72,6 +72,7 @@ class TForm1 : public platform::TForm {
   void ApplyStyle();
   void SizePopups();
   void TakeOtherWindowsAlong(platform::Downloads& downloads);
+  void BringBackPopups();
   void PaintOnlyWhenSeen();
   static const platform::Resources& Stored();
 

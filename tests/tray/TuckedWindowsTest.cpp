@@ -86,6 +86,15 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
     return "127.0.0.1:" + std::to_string(site_.Port()) + " \u2014 Rates";
   }
   std::optional<XWindow> Popup() const { return windows_.ClientTitled(pid_, PopupTitle()); }
+
+  // Whether the window manager stacks the one above the other.
+  bool IsAbove(std::optional<XWindow> above, XWindow below) const {
+    const auto stack = windows_.Property(DefaultRootWindow(windows_.Connection()),
+                                         "_NET_CLIENT_LIST_STACKING", XA_WINDOW);
+    const auto upper = std::find(stack.begin(), stack.end(), above.value_or(0));
+    const auto lower = std::find(stack.begin(), stack.end(), below);
+    return upper != stack.end() && lower != stack.end() && upper > lower;
+  }
   std::optional<XWindow> Box() const {
     return windows_.ClientTitled(pid_, std::string(platform::texts::kPageDialogFrom) + "127.0.0.1");
   }
@@ -205,6 +214,12 @@ TEST_P(TuckedWindowsTest, TheProgramsWindowsGoAndComeWithItsWindow) {
   }
   EXPECT_TRUE(WaitUntil([&] { return IsUp(program_.window); }, 5s)) << "the main window is gone";
   EXPECT_EQ(Shows(Popup()), sequence.popupShown);
+  // The window that comes to the front leaves its popups over it; a box,
+  // which comes last, goes over both.
+  if (sequence.popupShown && !sequence.boxShown) {
+    EXPECT_TRUE(WaitUntil([&] { return IsAbove(Popup(), program_.window); }, 5s))
+        << "the popup came back behind the main window";
+  }
   if (!sequence.boxShown) {
     EXPECT_FALSE(Box().has_value());
     return;

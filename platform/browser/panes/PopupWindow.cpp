@@ -190,6 +190,9 @@ void PopupWindow::BringBack() {
   // deiconify() first, it would be mapped minimized.
   deiconify();
   show();
+  // Over the program's window, which came to the front before it: mapped
+  // again, a window keeps its old place in the stack, under it.
+  get_window()->raise();
 }
 
 Gdk::Rectangle PopupWindow::Size() const {
