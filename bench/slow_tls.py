@@ -8,8 +8,8 @@ trusting_wrapper: they see a copy of the system's bundle with the test
 authority added, bound over the system's file in a mount namespace of their
 own. The engine reads no variable for its authorities (GnuTLS takes the
 system's trust store), and the program's build knows nothing of it.
-Chromium, which keeps its own store, is told to accept the authority's key
-on its command line instead (TestAuthority.spki_hash).
+Chromium, which keeps its own store, is told to accept the site
+certificate's key on its command line instead (TestAuthority.spki_hash).
 """
 
 import asyncio
@@ -58,11 +58,12 @@ class TestAuthority:
         self.bundle.write_bytes(system + b"\n" + self.certificate.read_bytes())
 
     def spki_hash(self):
-        """The authority's public key as Chromium names one it is told to
-        accept (--ignore-certificate-errors-spki-list): its SHA-256, in
-        base64. Chromium takes its authorities from its own store and NSS,
-        not from the system's bundle."""
-        key = subprocess.run(["openssl", "x509", "-in", str(self.certificate), "-pubkey",
+        """The site certificate's public key as Chromium names one it is
+        told to accept (--ignore-certificate-errors-spki-list): its SHA-256,
+        in base64. Chromium takes its authorities from its own store and
+        NSS, not from the system's bundle, and matches the key against the
+        certificates the server presents, which are the site's alone."""
+        key = subprocess.run(["openssl", "x509", "-in", str(self.site_certificate), "-pubkey",
                               "-noout"], capture_output=True, check=True).stdout
         der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=key,
                              capture_output=True, check=True).stdout
