@@ -8,7 +8,6 @@
 
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -53,19 +52,6 @@ setInterval(() => {
 
 using Report = std::map<std::string, std::string>;
 
-Report Parse(const std::string& query) {
-  Report report;
-  std::istringstream items(query);
-  std::string item;
-  while (std::getline(items, item, '&')) {
-    const auto equals = item.find('=');
-    if (equals != std::string::npos) {
-      report[item.substr(0, equals)] = item.substr(equals + 1);
-    }
-  }
-  return report;
-}
-
 class MemoryPressureTest : public ProgramFixture {
  protected:
   void SetUp() override {
@@ -86,7 +72,7 @@ class MemoryPressureTest : public ProgramFixture {
     std::vector<Report> states;
     for (const auto& request : site_.Requests()) {
       if (request.path == kState) {
-        Report report = Parse(request.query);
+        Report report = request.Fields();
         if (report["pane"] == pane) {
           states.push_back(report);
         }

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <map>
 #include <set>
-#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -51,19 +50,6 @@ requestAnimationFrame(frame);
 }
 
 using Report = std::map<std::string, std::string>;
-
-Report Parse(const std::string& query) {
-  Report report;
-  std::istringstream items(query);
-  std::string item;
-  while (std::getline(items, item, '&')) {
-    const auto equals = item.find('=');
-    if (equals != std::string::npos) {
-      report[item.substr(0, equals)] = item.substr(equals + 1);
-    }
-  }
-  return report;
-}
 
 // A window of another program, not managed, over the area of the screen:
 // the X server tells the windows under it what of them it covers.
@@ -110,7 +96,7 @@ class CoveredWindowTest : public ProgramFixture {
     std::vector<Report> reports;
     for (const auto& request : site_.Requests()) {
       if (request.path == kReport && request.at >= since) {
-        Report report = Parse(request.query);
+        Report report = request.Fields();
         if (report["pane"] == pane) {
           reports.push_back(report);
         }
@@ -165,7 +151,7 @@ class CoveredWindowTest : public ProgramFixture {
     std::set<std::string> documents;
     for (const auto& request : site_.Requests()) {
       if (request.path == kReport) {
-        documents.insert(Parse(request.query)["doc"]);
+        documents.insert(request.Fields()["doc"]);
       }
     }
     return documents;

@@ -60,6 +60,19 @@ void WriteAll(GSocket* socket, const std::string& data) {
 
 }  // namespace
 
+std::map<std::string, std::string> TestSite::Request::Fields() const {
+  std::map<std::string, std::string> fields;
+  std::istringstream items(query);
+  std::string item;
+  while (std::getline(items, item, '&')) {
+    const auto equals = item.find('=');
+    if (equals != std::string::npos) {
+      fields[item.substr(0, equals)] = item.substr(equals + 1);
+    }
+  }
+  return fields;
+}
+
 TestSite::TestSite(int port, GTlsCertificate* certificate)
     : port_(port), secure_(certificate != nullptr), context_(g_main_context_new()) {
   std::promise<std::string> started;

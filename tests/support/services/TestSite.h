@@ -66,6 +66,9 @@ class TestSite {
     std::string authorization = {};
     // What a form sent by POST carries.
     std::string body = {};
+
+    // The query's fields, name to value, as the page wrote them.
+    std::map<std::string, std::string> Fields() const;
   };
   struct Response {
     int status = 200;
