@@ -8,6 +8,7 @@
 #include "FormFixture.h"
 #include "NotificationServer.h"
 #include "ProgramInfo.h"
+#include "SessionBus.h"
 #include "TempFolder.h"
 #include "TestSite.h"
 #include "Wait.h"
@@ -496,8 +497,8 @@ TEST_F(SitePages, WithoutANotificationServiceThePageGoesOn) {
   StandardErrorCopy standardError;
   Run(MainView(), "notify('Nobody listens', {body: 'dropped'})");
   ASSERT_TRUE(WaitForEvent(MainView(), "show Nobody listens")) << Events(MainView());
-  // Time for the bus to answer that nobody serves the name.
-  Pump(1s);
+  // The bus has answered that nobody serves the name.
+  ASSERT_TRUE(WaitForSessionBusRoundTrip(5s));
   EXPECT_EQ(Evaluate(MainView(), "document.querySelector('p').textContent", 1s), "Exchange");
   EXPECT_EQ(windows_.ClientsOf(getpid()), std::vector<XWindow>{MainWindow()})
       << "a window besides the main window came up";
