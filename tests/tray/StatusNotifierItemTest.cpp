@@ -139,7 +139,7 @@ TEST_F(StatusNotifierItemTest, TheSameActivationTwiceQuicklyRestoresTheWindowAnd
       host_.DoubleClick(item_);
       ASSERT_TRUE(WaitUntil([&] { return IsRestored(program_.window); }, 5s));
     }
-    Pump(300ms);
+    ASSERT_TRUE(windows_.WaitUntilSettled(program_.window));
   }
 }
 

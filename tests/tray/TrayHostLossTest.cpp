@@ -72,7 +72,7 @@ TEST_P(TrayHostLossTest, TheWindowComesBackWhenTheHostGoesAndTheTrayTakesItAgain
   EXPECT_LE(std::chrono::steady_clock::now() - killed, kBackWithin);
 
   // No tray: an ordinary minimize, to the taskbar, and back from there.
-  Pump(300ms);
+  ASSERT_TRUE(windows_.WaitUntilSettled(program.window));
   Minimize(program.window);
   ASSERT_TRUE(WaitUntil([&] { return IsIconified(program.window); }, 5s));
   Pump(500ms);
