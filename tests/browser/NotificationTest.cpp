@@ -405,6 +405,16 @@ TEST_F(NotificationTest, ATagReplacesAndCloseCloses) {
   EXPECT_EQ(server_->Showing().size(), 1U);
 }
 
+// Replaced at once, before the desktop has said which one it showed: the
+// next one takes its place there, and the two never show side by side.
+TEST_F(NotificationTest, ATagReplacesOneTheDesktopHasNotNamedYet) {
+  Run(MainView(),
+      "notify('Order open', {tag: 'order 8'}); notify('Order filled', {tag: 'order 8'})");
+  ASSERT_TRUE(server_->WaitForShowing("Order filled", 10s).has_value()) << Events(MainView());
+  EXPECT_FALSE(server_->ShowingWithSummary("Order open").has_value());
+  EXPECT_EQ(server_->Showing().size(), 1U);
+}
+
 TEST_F(NotificationTest, AServiceClosingOneTellsThePage) {
   Run(MainView(), "notify('Expires', {})");
   const auto shown = server_->WaitForShowing("Expires", 10s);

@@ -59,7 +59,18 @@ void SiteNotifications::Show(WebKitWebView* view, WebKitNotification* notificati
   shown.view = RetainGObject(view);
   shown.handlers = std::make_unique<SignalHandlers>(notification);
   shown.handlers->Connect("closed", G_CALLBACK(&SiteNotifications::OnClosed), this);
-  const guint32 replaces = TakeReplaced(webkit_notification_get_tag(notification));
+  const auto unanswered = unanswered_.find(TextOf(webkit_notification_get_tag(notification)));
+  if (unanswered != unanswered_.end()) {
+    // Sent now, it would show beside the one it replaces for a moment.
+    shown_[unanswered->second].successor = key;
+    unanswered_.erase(unanswered);
+    return;
+  }
+  Send(key, TakeReplaced(webkit_notification_get_tag(notification)));
+}
+
+void SiteNotifications::Send(guint64 key, guint32 replaces) {
+  WebKitNotification* notification = shown_[key].notification.get();
   service_.Notify({TextOf(webkit_notification_get_title(notification)),
                    TextOf(webkit_notification_get_body(notification))},
                   replaces, [this, key](guint32 id) { OnShown(key, id); });
@@ -71,11 +82,28 @@ void SiteNotifications::OnShown(guint64 key, guint32 id) {
     return;
   }
   if (shown->second.closed) {
-    service_.Close(id);
-    shown_.erase(shown);
+    HandOn(shown, id);
     return;
   }
   shown->second.id = id;
+}
+
+void SiteNotifications::HandOn(ShownMap::iterator closed, guint32 id) {
+  const guint64 successor = closed->second.successor;
+  const std::string tag = TextOf(webkit_notification_get_tag(closed->second.notification.get()));
+  const auto unanswered = unanswered_.find(tag);
+  if (unanswered != unanswered_.end() && unanswered->second == closed->first) {
+    unanswered_.erase(unanswered);
+  }
+  shown_.erase(closed);
+  const auto next = shown_.find(successor);
+  if (successor == 0 || next == shown_.end()) {
+    service_.Close(id);
+  } else if (next->second.closed) {
+    HandOn(next, id);  // Closed in turn before it was sent: the one after it.
+  } else {
+    Send(successor, id);
+  }
 }
 
 void SiteNotifications::OnClosed(WebKitNotification* notification, gpointer self) {
@@ -88,13 +116,16 @@ void SiteNotifications::Closed(WebKitNotification* notification) {
     return;
   }
   const guint32 id = shown->second.id;
+  const std::string tag = TextOf(webkit_notification_get_tag(notification));
   if (id == 0) {
     // Closed as soon as the service says which one it is.
     shown->second.closed = true;
     shown->second.handlers.reset();
+    if (!tag.empty()) {
+      unanswered_[tag] = shown->first;
+    }
     return;
   }
-  const std::string tag = TextOf(webkit_notification_get_tag(notification));
   shown_.erase(shown);
   if (tag.empty()) {
     service_.Close(id);

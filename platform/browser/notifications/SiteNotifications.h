@@ -47,6 +47,9 @@ class SiteNotifications : public sigc::trackable {
     guint32 id = 0;
     // The engine closed it before the service answered.
     bool closed = false;
+    // Closed so for the one of the same tag that followed, which waits to
+    // take its place on the desktop until the service says which it is.
+    guint64 successor = 0;
     std::unique_ptr<SignalHandlers> handlers;
   };
   using ShownMap = std::map<guint64, Shown>;
@@ -54,7 +57,9 @@ class SiteNotifications : public sigc::trackable {
   static void OnInitializePermissions(WebKitWebContext* context, gpointer self);
   static void OnClosed(WebKitNotification* notification, gpointer self);
   void Closed(WebKitNotification* notification);
+  void Send(guint64 key, guint32 replaces);
   void OnShown(guint64 key, guint32 id);
+  void HandOn(ShownMap::iterator closed, guint32 id);
   void OnServiceClicked(guint32 id);
   void OnServiceClosed(guint32 id);
   static void BringForward(WebKitWebView* view);
@@ -70,6 +75,9 @@ class SiteNotifications : public sigc::trackable {
   // current event is over, so that the one with the same tag that follows
   // at once takes their place on the desktop.
   std::map<std::string, guint32> replaced_;
+  // Those it withdrew for their tag before the service said which they are,
+  // by tag: the next one with the same tag takes their place once it has.
+  std::map<std::string, guint64> unanswered_;
   sigc::connection replacedClose_;
   sigc::signal<void()> clicked_;
 };
