@@ -20,15 +20,15 @@ void RuleDecisions::OnLog(const gchar*, GLogLevelFlags, const gchar* message, gp
 }
 
 bool RuleDecisions::WaitFor(const std::vector<std::string>& parts,
-                            std::chrono::milliseconds timeout) const {
+                            std::chrono::milliseconds timeout, int times) const {
   return WaitUntil(
       [&] {
         const auto all = All();
-        return std::any_of(all.begin(), all.end(), [&](const std::string& decision) {
-          return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
-            return decision.find(part) != std::string::npos;
-          });
-        });
+        return std::count_if(all.begin(), all.end(), [&](const std::string& decision) {
+                 return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+                   return decision.find(part) != std::string::npos;
+                 });
+               }) >= times;
       },
       timeout);
 }

@@ -21,9 +21,9 @@ class RuleDecisions {
   ~RuleDecisions();
 
   // Runs the test's main loop until a decision that holds each of the parts
-  // was logged since this was made (or since Clear), for the first time.
+  // was logged since this was made (or since Clear), `times` times.
   [[nodiscard]] bool WaitFor(const std::vector<std::string>& parts,
-                             std::chrono::milliseconds timeout) const;
+                             std::chrono::milliseconds timeout, int times = 1) const;
   std::vector<std::string> All() const;
   void Clear();
 
