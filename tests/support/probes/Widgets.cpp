@@ -1,5 +1,7 @@
 #include "Widgets.h"
 
+#include "Wait.h"
+
 #include <gtkmm/window.h>
 
 #include <algorithm>
@@ -55,6 +57,21 @@ std::string ShownMenuLabels() {
     return false;
   });
   return labels;
+}
+
+bool WaitUntilDrawn(Gtk::Widget& widget) {
+  GdkFrameClock* clock = gtk_widget_get_frame_clock(widget.gobj());
+  if (clock == nullptr) {
+    return false;  // Not on the screen.
+  }
+  // The frame lays out what was shown or moved before it paints.
+  bool painted = false;
+  const gulong handler = g_signal_connect_swapped(
+      clock, "after-paint", G_CALLBACK(+[](bool* done) { *done = true; }), &painted);
+  widget.queue_draw();
+  const bool drawn = WaitUntil([&] { return painted; }, 5s);
+  g_signal_handler_disconnect(clock, handler);
+  return drawn;
 }
 
 }  // namespace testing_support

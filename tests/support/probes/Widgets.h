@@ -31,6 +31,10 @@ Kind* FindWidget(Gtk::Widget& root) {
   return FindWidget<Kind>(root, [](Kind&) { return true; });
 }
 
+// Runs the main loop until the toolkit has drawn the widget's window once
+// more: a widget just shown has its place by then, where a click finds it.
+[[nodiscard]] bool WaitUntilDrawn(Gtk::Widget& widget);
+
 // The item with that label (its mnemonic's mark left out) of a menu that
 // is on the screen; nullptr for none.
 Gtk::MenuItem* ShownMenuItem(const std::string& label);
