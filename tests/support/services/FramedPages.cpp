@@ -1,5 +1,7 @@
 #include "FramedPages.h"
 
+#include "PageSignals.h"
+
 #include <regex>
 
 namespace testing_support {
@@ -50,6 +52,11 @@ std::string HomeBodyShowing(Who who, const std::string& page, TestSite& site, Te
       return FrameOf(other.Url("/nest"));
   }
   return "";
+}
+
+std::string HomePage(const std::string& body, const std::string& script) {
+  return "<body style='margin:0'>" + body + "<script>" + kStillHere + " = 'yes'; " + script +
+         "</script>" + PageSignals::WhenDrawn(kHomeDrawn) + "</body>";
 }
 
 }  // namespace testing_support

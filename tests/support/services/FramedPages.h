@@ -22,4 +22,15 @@ inline constexpr const char* kFillsThePane =
 // shows it.
 std::string HomeBodyShowing(Who who, const std::string& page, TestSite& site, TestSite& other);
 
+// The mark the home page (HomePage) sets on its document, "yes": it is gone
+// once the pane has left the document, even if it came back to the page.
+inline constexpr const char* kStillHere = "document.body.dataset.here";
+// What the home page tells the site (PageSignals) once it is drawn, and so
+// are its frames: a page's load waits for its frames' documents.
+inline constexpr const char* kHomeDrawn = "home-drawn";
+
+// The site's home page: the body, with no margin round it, then more of the
+// page's own script; it marks its document and tells when it is drawn.
+std::string HomePage(const std::string& body, const std::string& script = "");
+
 }  // namespace testing_support
