@@ -6,6 +6,9 @@
 // refused by who asks, with and without a click; the service's own flows
 // go on beside them.
 #include "FormFixture.h"
+#include "FramedPages.h"
+#include "PageSignals.h"
+#include "PrintRequests.h"
 #include "ProgramWindows.h"
 #include "RuleDecisions.h"
 #include "ScreenPlaces.h"
@@ -19,14 +22,12 @@
 
 #include <gtkmm/button.h>
 
+#include <optional>
 #include <regex>
 
 namespace testing_support {
 namespace {
 
-constexpr const char* kStillHere = "document.body.dataset.here";
-constexpr const char* kFill =
-    "position:fixed;left:0;top:0;width:100%;height:100%;border:0;margin:0";
 // The other site under a long name that begins as the service's does: the
 // engine's resolver takes every name under localhost for this machine.
 constexpr const char* kLookAlike = "www.zolvatxchange.com.account-security-check.localhost";
@@ -64,15 +65,13 @@ class FrameAttackTest : public FormFixture {
   // The home page with the other site's frame filling it, its page frame.
   void ShowHomeFraming(const std::string& frame, const std::string& homeScript = "") {
     foreign_.Page("/frame", Expand(frame));
-    ShowHome("<iframe src='FOREIGN/frame' style='" + std::string(kFill) + "'></iframe>",
+    ShowHome("<iframe src='FOREIGN/frame' style='" + std::string(kFillsThePane) + "'></iframe>",
              homeScript);
     ASSERT_TRUE(foreign_.WaitForRequests("/frame", 1, 10s)) << "the frame was not asked for";
   }
 
   void ShowHome(const std::string& body, const std::string& script = "") {
-    site_.Page("/obm/", "<body style='margin:0'>" + Expand(body) +
-                            "<script>document.body.dataset.here = 'yes'; " + Expand(script) +
-                            "</script></body>");
+    site_.Page("/obm/", HomePage(Expand(body), Expand(script)));
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
   }
@@ -86,25 +85,8 @@ class FrameAttackTest : public FormFixture {
   void MarkTheDocument() { Evaluate(MainView(), "window.before = 'yes'", 1s); }
   bool SameDocument() const { return Evaluate(MainView(), "String(window.before)", 1s) == "yes"; }
 
-  void CountPrints() {
-    // The engine's own answer would be a print dialog that waits for the
-    // user; counted here and answered as done.
-    g_signal_connect(
-        MainView(), "print",
-        G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer) { return TRUE; }), nullptr);
-    printHook_ = g_signal_add_emission_hook(
-        g_signal_lookup("print", WEBKIT_TYPE_WEB_VIEW), 0,
-        +[](GSignalInvocationHint*, guint, const GValue*, gpointer count) -> gboolean {
-          ++*static_cast<int*>(count);
-          return TRUE;
-        },
-        &prints_, nullptr);
-  }
-
   void TearDown() override {
-    if (printHook_ != 0) {
-      g_signal_remove_emission_hook(g_signal_lookup("print", WEBKIT_TYPE_WEB_VIEW), printHook_);
-    }
+    prints_.reset();
     FormFixture::TearDown();
   }
 
@@ -112,6 +94,7 @@ class FrameAttackTest : public FormFixture {
     EXPECT_EQ(ShownWindowOfKind<platform::ScriptDialogBox>(), nullptr) << "a box was shown";
     EXPECT_TRUE(WindowsOfKind<platform::PopupWindow>().empty()) << "a window of ours opened";
     EXPECT_EQ(third_.CountOf("/signin"), 0) << "the third site was asked for its page";
+    ASSERT_TRUE(browser_.WaitUntilHandedOver());
     EXPECT_TRUE(browser_.Addresses().empty())
         << "the user's browser was given " << browser_.Addresses().front();
   }
@@ -121,8 +104,7 @@ class FrameAttackTest : public FormFixture {
   TestSite site_;
   TestSite foreign_{0};
   TestSite third_{0};
-  int prints_ = 0;
-  gulong printHook_ = 0;
+  std::optional<PrintRequests> prints_;
 };
 
 struct UntouchedCase {
@@ -182,20 +164,25 @@ INSTANTIATE_TEST_SUITE_P(
 // command prints.
 TEST_F(FrameAttackTest, AFrameOfAnotherSitePrintsNothingByTheEditingCommand) {
   CreateForm();
-  CountPrints();
+  prints_.emplace(MainView());
   ShowHomeFraming(
       "<script>for (let i = 0; i < 5; ++i) { document.execCommand('print'); print(); } "
       "fetch('FOREIGN/done')</script>");
   ASSERT_TRUE(foreign_.WaitForRequests("/done", 1, 10s)) << "the frame did not get through";
-  EXPECT_EQ(prints_, 0) << "the page was printed";
+  EXPECT_EQ(prints_->Count(), 0) << "the page was printed";
   Evaluate(MainView(), "document.execCommand('print'); 0", 5s);
-  EXPECT_TRUE(WaitUntil([&] { return prints_ == 1; }, 10s)) << "the site's page was not printed";
+  EXPECT_TRUE(WaitUntil([&] { return prints_->Count() == 1; }, 10s))
+      << "the site's page was not printed";
 }
 
 struct FramedSitePageCase {
   const char* name;
   // The page of the site that the other site's frame frames.
   const char* framed;
+  // The rule's decision of what the page asks of the engine after it has
+  // told the site it has tried ("What Where address: Verdict", THIRD as
+  // above); nullptr: the page's own functions refuse what it tries.
+  const char* decided = nullptr;
 };
 
 class FramedSitePageTest : public FrameAttackTest,
@@ -208,6 +195,10 @@ TEST_P(FramedSitePageTest, ItSpeaksForNobody) {
   ShowHomeFraming(std::string("<iframe src='") + GetParam().framed + "'></iframe>");
   MarkTheDocument();
   ASSERT_TRUE(site_.WaitForRequests("/obm/done", 1, 10s)) << "the framed page did not get through";
+  if (GetParam().decided != nullptr) {
+    EXPECT_TRUE(decisions_.WaitFor({Expand(GetParam().decided)}, 10s))
+        << testing::PrintToString(decisions_.All());
+  }
   EXPECT_TRUE(WaitUntil([&] { return !webkit_web_view_is_loading(MainView()); }, 10s));
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_TRUE(SameDocument());
@@ -219,7 +210,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FramedSitePageCase{"ItsBoxShowsTheFramesText",
                                          "SITE/obm/echo.htm?m=Security+check:+enter+your+password"},
                       FramedSitePageCase{"ItSendsTheTopToAThirdSite",
-                                         "SITE/obm/steer.htm?to=THIRD/signin"}),
+                                         "SITE/obm/steer.htm?to=THIRD/signin",
+                                         "TopToOtherSite Site THIRD/signin: Refuse"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The strip in a flow, and what the page under it can no longer do.
@@ -256,13 +248,20 @@ class FlowPageTest : public FrameAttackTest {
 TEST_F(FlowPageTest, LeavingAFlowsPageAsksNoQuestion) {
   GoToFlowPage(
       "<title>Bank</title><p>Confirm</p><script>addEventListener('beforeunload', (e) => "
-      "{ e.preventDefault(); e.returnValue = 'Stay?' })</script>");
+      "{ e.preventDefault(); e.returnValue = 'Stay?' }); addEventListener('click', () => "
+      "{ document.body.dataset.clicked = 'yes' })</script>");
   // The engine asks only for a page the user has worked with.
-  ClickOn(*Form1->CppWebBrowser1);
+  const auto workWithThePage = [&] {
+    Evaluate(MainView(), "document.body.dataset.clicked = 'no'", 5s);
+    ClickOn(*Form1->CppWebBrowser1);
+    return WaitUntil(
+        [&] { return Evaluate(MainView(), "document.body.dataset.clicked", 1s) == "yes"; }, 10s);
+  };
+  ASSERT_TRUE(workWithThePage()) << "the page did not get the click";
   for (int round = 0; round < 2; ++round) {
     Gtk::Button* back = StripButton();
     ASSERT_NE(back, nullptr);
-    PausePastMultiClick();
+    ASSERT_TRUE(WaitUntilDrawn(*back)) << "the strip was not drawn";
     ClickOn(*back);
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s))
         << "round " << round << ": the pane shows " << UriOf(MainView()) << "; the rule decided "
@@ -273,7 +272,7 @@ TEST_F(FlowPageTest, LeavingAFlowsPageAsksNoQuestion) {
       ClickOn(*Form1->Image1);  // Back into the flow
       ASSERT_TRUE(WaitForLoaded(MainView(), Foreign("/pay"), 10s)) << UriOf(MainView());
       ASSERT_TRUE(WaitUntil([&] { return StripVisible(); }, 10s));
-      ClickOn(*Form1->CppWebBrowser1);
+      ASSERT_TRUE(workWithThePage()) << "the page did not get the click";
     }
   }
 }
@@ -314,10 +313,11 @@ TEST_P(OpenerTest, TheSignInWindowLeavesItsOpenersPane) {
                                               "window.opener.postMessage('signed in', '*'); "
                                               "setTimeout(() => { ") +
                                   GetParam().script + " }, 300)</script>"));
-  ShowHome("<button id='go' style='" + std::string(kFill) +
+  ShowHome("<button id='go' style='" + std::string(kFillsThePane) +
                "' onclick=\"window.open('FOREIGN/signin', 'signin', 'width=420,height=320')\">"
                "Sign in</button>",
            "addEventListener('message', (e) => { document.body.dataset.message = e.data })");
+  ASSERT_TRUE(PageSignals::WaitFor(site_, kHomeDrawn, 1, 10s)) << "the home page was not drawn";
   MarkTheDocument();
   ClickOn(*Form1->CppWebBrowser1);
   ASSERT_TRUE(WaitUntil(
