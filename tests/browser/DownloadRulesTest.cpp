@@ -4,6 +4,9 @@
 // tries. A second file without a new action is asked for once per page.
 #include "FormFixture.h"
 #include "FramedPages.h"
+#include "PageSignals.h"
+#include "ProgramWindows.h"
+#include "RuleDecisions.h"
 #include "ScreenPlaces.h"
 #include "TempFolder.h"
 #include "TestSite.h"
@@ -118,14 +121,17 @@ class DownloadRulesTest : public FormFixture {
            script + "\">Go</button></body>";
   }
 
+  // The home page, drawn where a click is to go into it.
   void ShowHome(Who who, How how, When when) {
     const bool site = who == Who::SiteTop || who == Who::SiteFrame;
     const std::string body =
         HomeBodyShowing(who, AskingPage(how, when, site ? site_ : foreign_), site_, foreign_);
-    site_.Page("/obm/", "<body style='margin:0'>" + body + "</body>");
+    site_.Page("/obm/", HomePage(body));
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-    Pump(500ms);
+    if (when == When::OnClick) {
+      ASSERT_TRUE(PageSignals::WaitFor(site_, kHomeDrawn, 1, 10s)) << "the home page was not drawn";
+    }
   }
 
   // The files in the download folder, in order of name.
@@ -163,13 +169,18 @@ class DownloadRulesTest : public FormFixture {
 
   static std::size_t RowsShown() { return Window() != nullptr ? Window()->Rows().size() : 0; }
 
-  // Refused: long enough for the file to have come several times over.
-  void ExpectNothingSaved() const {
-    EXPECT_FALSE(WaitUntil([&] { return !Saved().empty() || RowsShown() != 0; }, 2s))
+  // Once the rule refused the file (by its address's part), as the engine
+  // asked to navigate to it or to save it: nothing was saved.
+  void ExpectNothingSaved(const std::string& file) const {
+    ASSERT_TRUE(decisions_.WaitFor({file, ": Refuse"}, 10s))
+        << "the rule did not refuse " << file << "; it decided "
+        << testing::PrintToString(decisions_.All());
+    EXPECT_TRUE(Saved().empty() && RowsShown() == 0)
         << "saved " << (Saved().empty() ? std::string("nothing") : Saved().front()) << ", "
         << RowsShown() << " shown";
   }
 
+  RuleDecisions decisions_;
   TestSite site_;
   TestSite foreign_{0};
   TempFolder folder_;
@@ -200,9 +211,9 @@ TEST_P(WhoSavesTest, OnlyTheSitesDocumentsSaveAndOnlyWhenTheRuleSays) {
     EXPECT_TRUE(WaitUntil([&] { return ShowsSaved({"report.bin"}); }, 10s))
         << Saved().size() << " saved, " << RowsShown() << " shown";
   } else {
-    ExpectNothingSaved();
+    ExpectNothingSaved(how == How::BlobLink ? "blob:" : "/files/report.bin");
   }
-  EXPECT_EQ(ShownBox<platform::CaptureBox>(), nullptr) << "asked about a first file";
+  EXPECT_TRUE(WindowsOfKind<platform::CaptureBox>().empty()) << "asked about a first file";
 }
 
 std::vector<std::tuple<Who, How, When>> Cases() {
@@ -248,10 +259,10 @@ TEST_F(DownloadRulesTest, AScriptThatSavesFilesWithoutAClickSavesNoneAndAsksNoth
                  "</script></body>");
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  // Asked for, every one.
+  // Asked for, every one, the last of them too.
   EXPECT_TRUE(site_.WaitForRequests("/files/report.bin", 1, 10s));
-  ExpectNothingSaved();
-  EXPECT_EQ(ShownBox<platform::CaptureBox>(), nullptr);
+  ExpectNothingSaved("/files/report.bin");
+  EXPECT_TRUE(WindowsOfKind<platform::CaptureBox>().empty());
 }
 
 TEST_F(DownloadRulesTest, TheTopFramesOwnNavigationSavesAnAttachmentOfATypeItCouldShow) {
@@ -318,8 +329,11 @@ TEST_P(MoreFilesTest, TheSecondFileOfAnActionIsAskedForOnceAndTheAnswerHoldsForT
             : std::vector<std::string>{"one.bin"};
   EXPECT_TRUE(WaitUntil([&] { return ShowsSaved(clicked); }, 10s)) << Saved().size() << " saved";
 
-  // Later, with no click, the page's answer holds, unasked.
+  // Later, with no click, the page's answer holds, unasked: the rule asks
+  // the user, and the page's answer is given.
   Evaluate(MainView(), SaveScript({"four.bin"}) + "; 0", 5s);
+  ASSERT_TRUE(decisions_.WaitFor({"/files/four.bin: AskUser"}, 10s))
+      << testing::PrintToString(decisions_.All());
   if (allow) {
     EXPECT_TRUE(WaitUntil(
         [&] {
@@ -328,9 +342,10 @@ TEST_P(MoreFilesTest, TheSecondFileOfAnActionIsAskedForOnceAndTheAnswerHoldsForT
         10s))
         << Saved().size() << " saved";
   } else {
-    EXPECT_FALSE(WaitUntil([&] { return !ShowsSaved(clicked); }, 2s)) << "a blocked file came";
+    EXPECT_TRUE(ShowsSaved(clicked)) << "a blocked file came";
   }
-  EXPECT_FALSE(WaitUntil([&] { return ShownBox<platform::CaptureBox>() != nullptr; }, 1s))
+  const auto boxes = WindowsOfKind<platform::CaptureBox>();
+  EXPECT_TRUE(std::all_of(boxes.begin(), boxes.end(), [&](auto* shown) { return shown == box; }))
       << "asked again in the same page";
 
   // A new page forgets the answer: its click saves one file and asks again.
