@@ -6,7 +6,10 @@
 // click; frames show what the page puts in them, but cannot save files; a
 // page cannot take the screen.
 #include "FormFixture.h"
+#include "FramedPages.h"
+#include "PageSignals.h"
 #include "ProgramWindows.h"
+#include "RuleDecisions.h"
 #include "ScreenPlaces.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
@@ -17,15 +20,17 @@
 
 #include <gdk/gdkx.h>
 
+#include <optional>
 #include <regex>
 
 namespace testing_support {
 namespace {
 
-// Set by the home page once it has loaded: it is gone if the pane left the
-// page, even if it came back.
-constexpr const char* kStillHere = "document.body.dataset.here";
 const std::string kPopupPath = "/obm/popup.htm";
+// Set by a page once it has tried what it tries, in a task after it: the
+// engine has asked the program about it by then, or refused it itself, and
+// what the page tells the test comes after what it asked for.
+constexpr const char* kTried = "document.body.dataset.tried";
 
 enum class Action { ClickGo, Wait };
 
@@ -39,6 +44,10 @@ struct NavigationCase {
   // The other site's page that a frame of the pane asks for; empty: none.
   const char* foreignRequest;
   bool popupOpens;
+  // The rule's decision that ends what the page tries ("What Where address:
+  // Verdict", FOREIGN as above), for a case where nothing opens; nullptr:
+  // the page marks that it has tried (kTried).
+  const char* decided = nullptr;
 };
 
 class SiteNavigationTest : public FormFixture {
@@ -59,11 +68,14 @@ class SiteNavigationTest : public FormFixture {
     foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
   }
 
-  void ShowHome(const std::string& body) {
-    site_.Page("/obm/", "<body style='margin:0'>" + Expand(body) +
-                            "<script>document.body.dataset.here = 'yes'</script></body>");
+  // The home page, drawn where a click is to go into it.
+  void ShowHome(const std::string& body, bool toBeClicked = true) {
+    site_.Page("/obm/", HomePage(Expand(body)));
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+    if (toBeClicked) {
+      ASSERT_TRUE(PageSignals::WaitFor(site_, kHomeDrawn, 1, 10s)) << "the home page was not drawn";
+    }
   }
 
   std::string Foreign(const std::string& path) const { return foreign_.Url(path); }
@@ -102,6 +114,7 @@ class SiteNavigationTest : public FormFixture {
     return came ? found : nullptr;
   }
 
+  RuleDecisions decisions_;
   StandInBrowser browser_;
   TestSite site_;
   TestSite foreign_{0};
@@ -112,7 +125,7 @@ class NavigationCaseTest : public SiteNavigationTest,
 
 TEST_P(NavigationCaseTest, ThePaneStaysOnTheSite) {
   const NavigationCase& navigation = GetParam();
-  ShowHome(navigation.body);
+  ShowHome(navigation.body, navigation.action == Action::ClickGo);
   if (navigation.action == Action::ClickGo) {
     Click(MainView(), "#go");
   }
@@ -122,8 +135,13 @@ TEST_P(NavigationCaseTest, ThePaneStaysOnTheSite) {
         << "the user's browser was not given " << handedOver;
   } else if (navigation.popupOpens) {
     EXPECT_NE(WaitForPopupPage(), nullptr) << "no popup came up";
+  } else if (navigation.decided != nullptr) {
+    ASSERT_TRUE(decisions_.WaitFor({Expand(navigation.decided)}, 10s) &&
+                WaitUntil([&] { return !webkit_web_view_is_loading(MainView()); }, 10s))
+        << "the rule decided " << testing::PrintToString(decisions_.All());
   } else {
-    Pump(1500ms);  // Time for what the page would do, several times over.
+    ASSERT_TRUE(WaitUntil([&] { return Evaluate(MainView(), kTried, 1s) == "yes"; }, 10s))
+        << "the page did not try";
   }
   if (*navigation.foreignRequest != '\0') {
     EXPECT_TRUE(foreign_.WaitForRequests(navigation.foreignRequest, 1, 10s))
@@ -132,6 +150,7 @@ TEST_P(NavigationCaseTest, ThePaneStaysOnTheSite) {
   for (const auto& request : foreign_.Requests()) {
     EXPECT_EQ(request.path, navigation.foreignRequest) << "a pane asked the other site for a page";
   }
+  ASSERT_TRUE(browser_.WaitUntilHandedOver());
   if (handedOver.empty()) {
     EXPECT_TRUE(browser_.Addresses().empty())
         << "the user's browser was given " << browser_.Addresses().front();
@@ -151,24 +170,28 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::ClickGo, "mailto:desk@example.org", "", false},
         NavigationCase{"PhoneLink", "<a id='go' href='tel:+15550100'>Call</a>", Action::ClickGo,
                        "tel:+15550100", "", false},
-        NavigationCase{
-            "LocalFileFromAScript",
-            "<script>setTimeout(() => { location = 'file:///etc/passwd' }, 100)</script>",
-            Action::Wait, "", "", false},
+        NavigationCase{"LocalFileFromAScript",
+                       "<script>setTimeout(() => { location = 'file:///etc/passwd'; "
+                       "setTimeout(() => { document.body.dataset.tried = 'yes' }) }, 100)</script>",
+                       Action::Wait, "", "", false},
+        // Nothing to try: the frames show what their pages put in them.
         NavigationCase{"FrameOfTheOtherSite",
                        "<iframe src='FOREIGN/frame'></iframe><iframe src='about:blank'></iframe>"
-                       "<iframe src='data:text/html,<p>made here'></iframe>",
+                       "<iframe src='data:text/html,<p>made here'></iframe>"
+                       "<script>onload = () => { document.body.dataset.tried = 'yes' }</script>",
                        Action::Wait, "", "/frame", false},
         NavigationCase{"FrameOfTheOtherSiteTakingTheWindow",
                        "<iframe src='FOREIGN/takeover'></iframe>", Action::Wait, "", "/takeover",
-                       false},
+                       false, "TopToOtherSite Site FOREIGN/page: Refuse"},
         NavigationCase{"WindowFromATimer",
-                       "<script>setTimeout(() => window.open('/obm/popup.htm'), 100)</script>",
+                       "<script>setTimeout(() => { window.open('/obm/popup.htm'); "
+                       "setTimeout(() => { document.body.dataset.tried = 'yes' }) }, 100)</script>",
                        Action::Wait, "", "", false},
         NavigationCase{"BlankLinkClickedByAScript",
                        "<a id='go' href='FOREIGN/page' target='_blank'>Elsewhere</a><a id='own' "
                        "href='/obm/popup.htm' target='_blank'>Rates</a><script>setTimeout(() => "
-                       "{ go.click(); own.click() }, 100)</script>",
+                       "{ go.click(); own.click(); setTimeout(() => { document.body.dataset.tried "
+                       "= 'yes' }) }, 100)</script>",
                        Action::Wait, "", "", false},
         NavigationCase{"BlankLinkOnTheSite",
                        "<a id='go' href='/obm/popup.htm' target='_blank'>Rates</a>",
@@ -189,13 +212,25 @@ TEST_F(SiteNavigationTest, APopupOfTheSiteSteersItsOpener) {
 }
 
 TEST_F(SiteNavigationTest, APageCannotTakeTheScreen) {
+  // The page tells what it was told: a promise settles once the engine has
+  // entered the full screen, or refused to.
   ShowHome(
-      "<button id='go' style='width:200px;height:80px' "
-      "onclick='document.documentElement.requestFullscreen()'>Full</button>");
+      "<button id='go' style='width:200px;height:80px' onclick=\"const told = (what) => { "
+      "document.body.dataset.told = what }; try { document.documentElement.requestFullscreen()"
+      ".then(() => told('entered'), (e) => told(e.name)) } catch (e) { told(e.name) }\">Full"
+      "</button>");
   const XWindow window = gdk_x11_window_get_xid(Form1->get_window()->gobj());
   const auto before = windows_.Frame(window);
   Click(MainView(), "#go");
-  Pump(1500ms);
+  std::optional<std::string> told;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        told = Evaluate(MainView(), "document.body.dataset.told", 1s);
+        return told.has_value() && *told != "undefined";
+      },
+      10s))
+      << "the page was told nothing";
+  EXPECT_NE(told, "entered");
   const auto states = windows_.States(window);
   EXPECT_EQ(std::count(states.begin(), states.end(), "_NET_WM_STATE_FULLSCREEN"), 0);
   const auto after = windows_.Frame(window);
@@ -220,10 +255,11 @@ TEST_F(SiteNavigationTest, AFrameOfTheOtherSiteCannotSaveAFile) {
   std::filesystem::remove_all(folder);
   ShowHome("<iframe src='FOREIGN/theirs.bin'></iframe>");
   ASSERT_TRUE(foreign_.WaitForRequests("/theirs.bin", 1, 10s));
-  // The site's top frame saves its file; by then the other one would be there.
+  // The site's top frame saves its file.
   Evaluate(MainView(), "location.href = '/obm/ours.bin'; 0", 5s);
   EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(folder / "ours.bin"); }, 10s));
-  Pump(500ms);
+  ASSERT_TRUE(decisions_.WaitFor({"Download Site " + Foreign("/theirs.bin") + ": Refuse"}, 10s))
+      << testing::PrintToString(decisions_.All());
   EXPECT_FALSE(std::filesystem::exists(folder / "theirs.bin"));
   EXPECT_FALSE(std::filesystem::exists(folder / "theirs.bin.part"));
 }
