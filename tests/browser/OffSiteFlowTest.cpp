@@ -6,12 +6,16 @@
 // link the user clicks to another site still opens in the user's browser,
 // and a frame of another site still steers nothing.
 #include "FormFixture.h"
+#include "FramedPages.h"
+#include "PageSignals.h"
 #include "ProgramWindows.h"
+#include "RuleDecisions.h"
 #include "ScreenPlaces.h"
 #include "StandInBrowser.h"
 #include "TestSite.h"
 #include "Wait.h"
 #include "WebProbe.h"
+#include "Widgets.h"
 #include "platform/browser/panes/PopupWindow.h"
 
 #include <gdk/gdkx.h>
@@ -24,9 +28,6 @@
 namespace testing_support {
 namespace {
 
-constexpr const char* kStillHere = "document.body.dataset.here";
-constexpr const char* kFill =
-    "position:fixed;left:0;top:0;width:100%;height:100%;border:0;margin:0";
 // What the strip says of the other site: it is served over http here.
 constexpr const char* kNotPrivate = " \u2014 the connection to it is not private";
 
@@ -112,12 +113,15 @@ class OffSiteFlowTest : public FormFixture {
     site_.Page("/obm/steer.htm", "<script>setTimeout(() => { top.location = '" + Foreign("/page") +
                                      "' }, 100)</script>");
     // A frame's form to the top frame, sent by its script and by the user.
+    // The script tells the page above once it has sent it.
     foreign_.Page("/frame-form", "<form id='f' method='post' target='_top' action='" +
-                                     Foreign("/page") + "'></form><script>f.submit()</script>");
+                                     Foreign("/page") +
+                                     "'></form><script>f.submit(); setTimeout(() => "
+                                     "parent.postMessage('tried', '*'))</script>");
     foreign_.Page("/frame-button",
                   "<body style='margin:0'><form method='post' target='_top' "
                   "action='" +
-                      Foreign("/page") + "'><button style='" + std::string(kFill) +
+                      Foreign("/page") + "'><button style='" + std::string(kFillsThePane) +
                       "'>Go</button></form></body>");
   }
 
@@ -141,12 +145,46 @@ class OffSiteFlowTest : public FormFixture {
            " | Back to 127.0.0.1";
   }
 
-  void ShowHome(const std::string& body) {
-    site_.Page("/obm/", "<body style='margin:0'>" + Expand(body) +
-                            "<script>document.body.dataset.here = 'yes'</script></body>");
+  // The home page; drawn, its frames too, where a click is to go into it.
+  // It marks that a frame told it has tried what it tries
+  // (document.body.dataset.tried).
+  void ShowHome(const std::string& body, bool toBeClicked = true) {
+    site_.Page("/obm/", HomePage(Expand(body),
+                                 "addEventListener('message', (e) => { if (e.data "
+                                 "=== 'tried') document.body.dataset.tried = 'yes' })"));
     ShowForm();
     ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-    Pump(300ms);  // The frames' documents too.
+    if (toBeClicked) {
+      ASSERT_TRUE(PageSignals::WaitFor(site_, kHomeDrawn, 1, 10s)) << "the home page was not drawn";
+    }
+  }
+
+  // Adds a frame of the other site's page to the pane's page, once that
+  // frame has been drawn: its page tells the other site (PageSignals).
+  [[nodiscard]] bool AddFrameDrawn(const std::string& path, const std::string& body) {
+    const std::string drawn = path.substr(1) + "-drawn";
+    foreign_.Page(path, body + PageSignals::WhenDrawn(drawn));
+    Evaluate(MainView(),
+             "const f = document.createElement('iframe'); f.src = '" + Foreign(path) +
+                 "'; f.style = '" + kFillsThePane + "'; document.body.append(f); 0",
+             5s);
+    return PageSignals::WaitFor(foreign_, drawn, 1, 10s);
+  }
+
+  // Runs the main loop until the rule has refused to send a top frame to
+  // the other site's page `times` times, and no pane's load is under way.
+  [[nodiscard]] bool WaitUntilTopRefused(int times = 1) {
+    const bool decided =
+        decisions_.WaitFor({"TopToOtherSite Site " + Foreign("/page") + ": Refuse"}, 10s, times);
+    return decided && WaitUntil(
+                          [&] {
+                            const auto popups = WindowsOfKind<platform::PopupWindow>();
+                            return !webkit_web_view_is_loading(MainView()) &&
+                                   std::none_of(popups.begin(), popups.end(), [](auto* popup) {
+                                     return webkit_web_view_is_loading(popup->View()) != FALSE;
+                                   });
+                          },
+                          10s);
   }
 
   void Click(WebKitWebView* view, const char* selector) {
@@ -170,6 +208,7 @@ class OffSiteFlowTest : public FormFixture {
 
   Gtk::Widget& MainPane() const { return *Form1->CppWebBrowser1; }
 
+  RuleDecisions decisions_;
   StandInBrowser browser_;
   TestSite site_;
   TestSite foreign_{0};
@@ -195,7 +234,7 @@ class FlowCaseTest : public OffSiteFlowTest, public ::testing::WithParamInterfac
 
 TEST_P(FlowCaseTest, TheSitesOwnFlowsShowInThePaneWithTheStrip) {
   const FlowCase& flow = GetParam();
-  ShowHome(flow.body);
+  ShowHome(flow.body, flow.click);
   const std::string caption = Form1->get_title();
   if (flow.click) {
     Click(MainView(), "#go");
@@ -209,14 +248,16 @@ TEST_P(FlowCaseTest, TheSitesOwnFlowsShowInThePaneWithTheStrip) {
     EXPECT_TRUE(WaitForLoaded(MainView(), site_.Url(flow.endsOn), 10s))
         << "the pane shows " << UriOf(MainView());
     EXPECT_TRUE(foreign_.WaitForRequests("/idp", 1, 1s)) << "the flow did not pass the other site";
-    Pump(300ms);
+    // The strip went as the site's page came, before its load ended.
     EXPECT_EQ(StripText(MainPane()), "");
   } else {
     if (flow.handedOver != nullptr) {
       EXPECT_TRUE(browser_.WaitForAddress(Expand(flow.handedOver), 10s))
           << "the user's browser was not given " << Expand(flow.handedOver);
     } else {
-      Pump(1500ms);
+      ASSERT_TRUE(WaitUntil(
+          [&] { return Evaluate(MainView(), "document.body.dataset.tried", 1s) == "yes"; }, 10s))
+          << "the frame did not try";
     }
     EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
     EXPECT_EQ(StripText(MainPane()), "");
@@ -229,6 +270,7 @@ TEST_P(FlowCaseTest, TheSitesOwnFlowsShowInThePaneWithTheStrip) {
              request.body == flow.postBody;
     })) << "the form's POST did not reach the other site whole";
   }
+  ASSERT_TRUE(browser_.WaitUntilHandedOver());
   if (flow.handedOver == nullptr) {
     EXPECT_TRUE(browser_.Addresses().empty())
         << "the user's browser was given " << browser_.Addresses().front();
@@ -288,12 +330,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(OffSiteFlowTest, TheStripsButtonLeadsBackHome) {
   ShowHome(
       "<form id='f' method='post' action='FOREIGN/pay'></form>"
-      "<script>setTimeout(() => f.submit(), 100)</script>");
+      "<script>setTimeout(() => f.submit(), 100)</script>",
+      false);
   ASSERT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
   ASSERT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
   Gtk::Button* back = StripButton(MainPane());
   ASSERT_NE(back, nullptr);
   site_.Page("/obm/", "<p>Home</p>");  // No second payment.
+  ASSERT_TRUE(WaitUntilDrawn(*back)) << "the strip was not drawn";
   ClickOn(*back);
   EXPECT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
   EXPECT_TRUE(WaitForStrip(MainPane(), ""));
@@ -306,7 +350,8 @@ TEST_F(OffSiteFlowTest, TheStripsButtonLeadsBackHome) {
 TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
   ShowHome(
       "<form id='f' action='FOREIGN/pay'><input type='hidden' name='card' value='4111'></form>"
-      "<script>setTimeout(() => f.submit(), 100)</script>");
+      "<script>setTimeout(() => f.submit(), 100)</script>",
+      false);
   ASSERT_TRUE(WaitUntil([&] { return ShowsForeign("/pay"); }, 10s)) << UriOf(MainView());
   const auto pane = MainPane().get_allocation();
   ASSERT_TRUE(WaitForStrip(MainPane(), ForeignStrip())) << StripText(MainPane());
@@ -316,19 +361,18 @@ TEST_F(OffSiteFlowTest, HomeBackRefreshAndTheTrayKeepTheStripWithTheOtherSite) {
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s)) << UriOf(MainView());
   EXPECT_TRUE(WaitForStrip(MainPane(), "")) << StripText(MainPane());
 
-  // A frame of the other site steps the history back, with the user's click
-  // and by its timer: the top frame stays on the site's page.
-  foreign_.Page("/stepper", "<body style='margin:0'><button id='b' style='" + std::string(kFill) +
-                                "' onclick='history.back()'>Back</button><script>setTimeout(() "
-                                "=> history.back(), 1000)</script></body>");
-  Evaluate(MainView(),
-           "const f = document.createElement('iframe'); f.src = '" + Foreign("/stepper") +
-               "'; f.style = '" + kFill + "'; document.body.append(f); 0",
-           5s);
-  ASSERT_TRUE(foreign_.WaitForRequests("/stepper", 1, 10s));
-  Pump(300ms);
+  // A frame of the other site steps the history back by its own script
+  // as it has loaded, then with the user's click: the top frame stays on
+  // the site's page.
+  const std::string step = "StepIntoFlow Site " + Foreign("/pay?card=4111") + ": Refuse";
+  ASSERT_TRUE(AddFrameDrawn("/stepper", "<body style='margin:0'><button id='b' style='" +
+                                            std::string(kFillsThePane) +
+                                            "' onclick='history.back()'>Back</button><script>"
+                                            "onload = () => history.back()</script></body>"));
+  ASSERT_TRUE(decisions_.WaitFor({step}, 10s)) << testing::PrintToString(decisions_.All());
   ClickOn(MainPane());
-  Pump(1500ms);
+  ASSERT_TRUE(decisions_.WaitFor({step}, 10s, 2)) << testing::PrintToString(decisions_.All());
+  ASSERT_TRUE(WaitUntil([&] { return !webkit_web_view_is_loading(MainView()); }, 10s));
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_EQ(StripText(MainPane()), "");
 
@@ -372,7 +416,7 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
   foreign_.Page("/signin",
                 "<title>Sign in</title><p>Provider</p>"
                 "<script>window.opener.postMessage('signed in', '*')</script>");
-  ShowHome("<button id='go' style='" + std::string(kFill) +
+  ShowHome("<button id='go' style='" + std::string(kFillsThePane) +
            "' onclick=\"window.open('FOREIGN/signin', 'signin', 'width=420,height=320')\">"
            "Sign in</button><script>addEventListener('message', (e) => "
            "{ document.body.dataset.message = e.data })</script>");
@@ -404,17 +448,16 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheOtherSiteReportsBackToItsOpener) {
            "const f = document.createElement('iframe'); f.src = '" + Foreign("/takeover") +
                "'; document.body.append(f); 0",
            5s);
-  ASSERT_TRUE(foreign_.WaitForRequests("/takeover", 1, 10s));
-  Pump(1500ms);
+  ASSERT_TRUE(WaitUntilTopRefused()) << testing::PrintToString(decisions_.All());
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_EQ(StripText(MainPane()), "");
   EXPECT_FALSE(committed.Contains(Foreign("/page"))) << "the pane showed the other site's page";
 
   // Nor can the other site's page in the window steer its opener.
+  decisions_.Clear();
   Evaluate(popup->View(), "window.opener.location = '" + Foreign("/page") + "'; 0", 5s);
-  Pump(1500ms);
-  EXPECT_TRUE(WaitUntil([&] { return StillHome(); }, 5s))
-      << "the pane went to " << UriOf(MainView());
+  ASSERT_TRUE(WaitUntilTopRefused()) << testing::PrintToString(decisions_.All());
+  EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_TRUE(WaitForStrip(MainPane(), ""));
 
   // The provider sends the window back to the site: the strip goes.
@@ -438,10 +481,10 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheSitesWindowLeavesBothOpenersTheirPages
   foreign_.Page("/takeover", "<script>top.location = '" + Foreign("/page") + "'</script>");
   site_.Page("/obm/account",
              "<title>Account</title><body style='margin:0'><button id='go' style='" +
-                 std::string(kFill) + "' onclick=\"window.open('" + Foreign("/signin") +
+                 std::string(kFillsThePane) + "' onclick=\"window.open('" + Foreign("/signin") +
                  "', 'signin', 'width=420,height=320')\">Sign in</button>"
                  "<script>document.body.dataset.here = 'yes'</script></body>");
-  ShowHome("<button id='go' style='" + std::string(kFill) +
+  ShowHome("<button id='go' style='" + std::string(kFillsThePane) +
            "' onclick=\"window.open('/obm/account', 'account', 'width=480,height=400')\">"
            "Account</button>");
   Click(MainView(), "#go");
@@ -480,8 +523,7 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheSitesWindowLeavesBothOpenersTheirPages
                  "'; document.body.append(f); 0",
              5s);
   }
-  ASSERT_TRUE(foreign_.WaitForRequests("/takeover", 2, 10s));
-  Pump(1500ms);
+  ASSERT_TRUE(WaitUntilTopRefused(2)) << testing::PrintToString(decisions_.All());
   EXPECT_TRUE(StillHome()) << "the pane went to " << UriOf(MainView());
   EXPECT_FALSE(mainCommitted.Contains(Foreign("/page"))) << "the pane showed the other site";
   EXPECT_EQ(UriOf(account->View()), site_.Url("/obm/account"));
@@ -494,21 +536,19 @@ TEST_F(OffSiteFlowTest, ASignInWindowOfTheSitesWindowLeavesBothOpenersTheirPages
 // After a flow has come back, the filter is on again: a frame of the other
 // site cannot take the top frame to its page, with a click or without.
 TEST_F(OffSiteFlowTest, AfterAFlowAFrameOfTheOtherSiteStillCannotSteerTheTop) {
-  foreign_.Page("/steer", "<body style='margin:0'><button id='b' style='" + std::string(kFill) +
-                              "' onclick=\"top.location = '" + Foreign("/page") +
-                              "'\">Go</button><script>setTimeout(() => { top.location = '" +
-                              Foreign("/page") + "' }, 1500)</script></body>");
   ShowHome("<a id='go' href='/auth/start'>Sign in</a>");
   Click(MainView(), "#go");
   ASSERT_TRUE(WaitForLoaded(MainView(), site_.Url("/obm/done"), 10s)) << UriOf(MainView());
-  Evaluate(MainView(),
-           "const f = document.createElement('iframe'); f.src = '" + Foreign("/steer") +
-               "'; f.style = '" + kFill + "'; document.body.append(f); 0",
-           5s);
-  ASSERT_TRUE(foreign_.WaitForRequests("/steer", 1, 10s));
-  Pump(500ms);
+  // The frame tries by its own script as it has loaded, then on the click.
+  ASSERT_TRUE(AddFrameDrawn("/steer", "<body style='margin:0'><button id='b' style='" +
+                                          std::string(kFillsThePane) +
+                                          "' onclick=\"top.location = '" + Foreign("/page") +
+                                          "'\">Go</button><script>onload = () "
+                                          "=> { top.location = '" +
+                                          Foreign("/page") + "' }</script></body>"));
+  ASSERT_TRUE(WaitUntilTopRefused()) << testing::PrintToString(decisions_.All());
   ClickOn(MainPane());
-  Pump(2500ms);
+  ASSERT_TRUE(WaitUntilTopRefused(2)) << testing::PrintToString(decisions_.All());
   EXPECT_EQ(UriOf(MainView()), site_.Url("/obm/done"));
   EXPECT_EQ(foreign_.CountOf("/page"), 0) << "the top frame went to the other site";
   EXPECT_EQ(StripText(MainPane()), "");
