@@ -17,6 +17,7 @@
 #include <gtkmm/searchentry.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -114,7 +115,9 @@ class PopupTest : public FormFixture {
     Gtk::MenuItem* item = nullptr;
     ASSERT_TRUE(WaitUntil([&] { return (item = ShownMenuItem(label)) != nullptr; }, 5s))
         << "no menu with " << label;
-    Pump(200ms);
+    // Placed and drawn. The click's move onto the item lets the menu take
+    // the click, however soon after it opened.
+    ASSERT_TRUE(WaitUntilDrawn(*item)) << "the menu was not drawn";
     const auto [x, y] = ScreenCentreOf(GTK_WIDGET(item->gobj()));
     input_.Click(x, y);
   }
@@ -194,7 +197,9 @@ TEST_P(PopupOpeningTest, TheNewWindowShowsJustThePageInTheSessionOfThePanes) {
   ClickOn(*Form1->Image4);
   EXPECT_TRUE(site_.WaitForRequests(popupCase.openerPath, openerVisits + 1, 10s));
   EXPECT_TRUE(Carries(popupCase.openerPath, kPopupLogin, before));
-  Pump(300ms);
+  // The click was handled by then: a view asked to load again has a load
+  // under way at once.
+  EXPECT_FALSE(webkit_web_view_is_loading(popup->View())) << "Refresh reloaded the popup";
   EXPECT_EQ(site_.CountOf(kPopupPath), 1) << "Refresh reloaded the popup";
 
   const XWindow popupWindow = gdk_x11_window_get_xid(popup->get_window()->gobj());
@@ -313,11 +318,21 @@ TEST_F(PopupTest, ABlankLinkToAFileDownloadsItAndLeavesNoWindow) {
       << "the file was not saved: " << DownloadResult();
 
   EXPECT_TRUE(WaitUntil([&] { return !AnyPopup(); }, 5s)) << "the popup stayed";
-  Pump(300ms);
-  for (XWindow client : OurClients()) {
-    EXPECT_TRUE(client == MainWindow() || windows_.Title(client) == "Downloads")
-        << "a window titled \"" << windows_.Title(client) << "\" was left";
-  }
+  // The window manager lets go of the popup's window a moment after it
+  // went; one of ours that stays, stays.
+  const auto onlyOurs = [&] {
+    const auto clients = OurClients();
+    return std::all_of(clients.begin(), clients.end(), [&](XWindow client) {
+      return client == MainWindow() || windows_.Title(client) == "Downloads";
+    });
+  };
+  EXPECT_TRUE(WaitUntil(onlyOurs, 5s)) << "a window was left: " << [&] {
+    std::string titles;
+    for (XWindow client : OurClients()) {
+      titles += "\"" + windows_.Title(client) + "\" ";
+    }
+    return titles;
+  }();
 }
 
 TEST_F(PopupTest, TheMainWindowsKeysReloadAndZoomThePopupsPage) {
