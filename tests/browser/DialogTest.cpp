@@ -224,7 +224,19 @@ struct LeaveCase {
   bool left;
 };
 
-class LeavePageTest : public PagesShown, public ::testing::WithParamInterface<LeaveCase> {};
+class LeavePageTest : public PagesShown, public ::testing::WithParamInterface<LeaveCase> {
+ protected:
+  // Counts the loads the main pane starts from now on.
+  void CountLoads() {
+    g_signal_connect(MainView(), "load-changed",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer count) {
+                       *static_cast<int*>(count) += event == WEBKIT_LOAD_STARTED ? 1 : 0;
+                     }),
+                     &loads_);
+  }
+
+  int loads_ = 0;
+};
 
 TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
   const LeaveCase& leave = GetParam();
@@ -244,6 +256,7 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
   EXPECT_EQ(box->property_secondary_text().get_value(), "") << "the page's words are shown";
   EXPECT_EQ(box->get_title(), kSitesBoxTitle);
   ASSERT_TRUE(WaitUntilSettled(*box));
+  CountLoads();
   if (leave.button == nullptr) {
     input_.Key("Return");
   } else {
@@ -261,11 +274,14 @@ TEST_P(LeavePageTest, TheBoxAsksWhetherToLeaveWithStayAsTheDefault) {
   EXPECT_TRUE(
       WaitUntil([&] { return ShownWindowOfKind<platform::ScriptDialogBox>() == nullptr; }, 5s));
   // The view names the address it was asked for at once; the page shown
-  // and the site's requests tell whether it was left.
+  // and the site's requests tell whether it was left. The page takes the
+  // answer before it runs a script the test sends it once the box has
+  // gone, and starts the next page's load, if it goes, as it takes it: so
+  // a pane that stays has started none by the script's result.
   const std::string path = leave.left ? "/obm/rates.htm" : "/obm/";
   EXPECT_TRUE(WaitUntil([&] { return Evaluate(MainView(), "location.pathname", 1s) == path; }, 5s));
-  Pump(300ms);
   EXPECT_EQ(Evaluate(MainView(), "location.pathname", 1s), path);
+  EXPECT_EQ(loads_, leave.left ? 1 : 0) << "loads started";
   EXPECT_EQ(site_.CountOf("/obm/rates.htm"), leave.left ? 1 : 0);
 }
 
