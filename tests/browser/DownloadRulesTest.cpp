@@ -253,15 +253,16 @@ std::string SaveScript(const std::vector<std::string>& names) {
 }
 
 TEST_F(DownloadRulesTest, AScriptThatSavesFilesWithoutAClickSavesNoneAndAsksNothing) {
-  site_.Page("/obm/",
-             "<body><script>" +
-                 SaveScript({"one.bin", "two.bin", "three.bin", "four.bin", "report.bin"}) +
-                 "</script></body>");
+  const std::vector<std::string> files = {"one.bin", "two.bin", "three.bin", "four.bin",
+                                          "report.bin"};
+  site_.Page("/obm/", "<body><script>" + SaveScript(files) + "</script></body>");
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
-  // Asked for, every one, the last of them too.
-  EXPECT_TRUE(site_.WaitForRequests("/files/report.bin", 1, 10s));
-  ExpectNothingSaved("/files/report.bin");
+  // Asked for, every one: the engine asks about each download as it starts,
+  // which may be before its request has left.
+  for (const std::string& file : files) {
+    ExpectNothingSaved("/files/" + file);
+  }
   EXPECT_TRUE(WindowsOfKind<platform::CaptureBox>().empty());
 }
 
