@@ -3,6 +3,7 @@
 #include "platform/base/Warning.h"
 
 #include "platform/glib/CallbackGuard.h"
+#include "platform/tray/TrayLog.h"
 
 #include "platform/base/Exception.h"
 
@@ -177,6 +178,7 @@ void StatusNotifierItem::OnCall(std::string_view method) {
   // away would.
   if (method != "Activate" && method != "SecondaryActivate" && method != "ContextMenu") {
     lastActivation_.clear();
+    tray_log::Log(tray_log::kNotTheGesture);
     return;
   }
   const gint64 now = g_get_monotonic_time();
@@ -189,6 +191,7 @@ void StatusNotifierItem::OnCall(std::string_view method) {
   }
   lastActivation_ = method;
   lastActivationTime_ = now;
+  tray_log::Log(tray_log::kNotTheGesture);
 }
 
 GVariant* StatusNotifierItem::OnGetProperty(GDBusConnection*, const gchar*, const gchar*,

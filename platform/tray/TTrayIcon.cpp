@@ -6,6 +6,7 @@
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/StatusNotifierWatcher.h"
 #include "platform/tray/TrayHostWait.h"
+#include "platform/tray/TrayLog.h"
 #include "platform/tray/XEmbedTrayIcon.h"
 
 #include <glibmm/miscutils.h>
@@ -49,10 +50,12 @@ std::unique_ptr<TrayIconBackend> TTrayIcon::BackendForHost(const TrayIconBackend
   const TrayIconBackend::Handlers handlers{[this](guint32 time) { OnActivation(time); },
                                            [this] { OnHostChange(); }};
   if (XEmbedTrayIcon::HostPresent()) {
+    tray_log::Log(tray_log::kXEmbedChosen);
     return std::make_unique<XEmbedTrayIcon>(look, handlers);
   }
   auto bus = StatusNotifierItem::SessionBus();
   if (bus && StatusNotifierWatcher::HostPresent(bus.get())) {
+    tray_log::Log(tray_log::kDBusChosen);
     return std::make_unique<StatusNotifierItem>(std::move(bus), look, handlers);
   }
   return nullptr;
@@ -82,6 +85,7 @@ void TTrayIcon::OnHostChange() {
     if (tuckedAway_) {
       BringBack();
     }
+    tray_log::Log(tray_log::kNoTrayShows);
     return;
   }
   // Minimized while no tray showed the icon (or before the tray had docked
@@ -93,6 +97,7 @@ void TTrayIcon::OnHostChange() {
   if (settings_.hide && !tuckedAway_ && form_.get_visible() && iconified) {
     TuckAway();
   }
+  tray_log::Log(tray_log::kTrayShows);
 }
 
 bool TTrayIcon::OnWindowState(GdkEventWindowState* event) {
@@ -100,6 +105,8 @@ bool TTrayIcon::OnWindowState(GdkEventWindowState* event) {
                          (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
   if (iconified && settings_.hide && backend_ && backend_->Shown()) {
     TuckAway();
+  } else if (iconified) {
+    tray_log::Log(tray_log::kLeftOnTheTaskbar);
   }
   return false;
 }
@@ -109,6 +116,7 @@ void TTrayIcon::TuckAway() {
   // it the taskbar.
   tuckedAway_ = true;
   form_.hide();
+  tray_log::Log(tray_log::kIntoTheTray);
 }
 
 void TTrayIcon::BringBack() {
@@ -117,6 +125,7 @@ void TTrayIcon::BringBack() {
   // without deiconify() first, it is mapped iconified.
   form_.deiconify();
   form_.show();
+  tray_log::Log(tray_log::kBackFromTheTray);
 }
 
 void TTrayIcon::RestoreForm(guint32 time) {

@@ -1,6 +1,7 @@
 #include "platform/tray/XEmbedTrayIcon.h"
 
 #include "platform/glib/CallbackGuard.h"
+#include "platform/tray/TrayLog.h"
 
 #include <gdk/gdkx.h>
 
@@ -69,6 +70,8 @@ gboolean XEmbedTrayIcon::OnButtonPress(GtkStatusIcon*, GdkEventButton* event, gp
   const bool known = event->button >= GDK_BUTTON_PRIMARY && event->button <= GDK_BUTTON_SECONDARY;
   if (event->type == GDK_2BUTTON_PRESS && known) {
     Guarded([&] { static_cast<XEmbedTrayIcon*>(self)->handlers_.onActivation(event->time); });
+  } else {
+    tray_log::Log(tray_log::kNotTheGesture);
   }
   return TRUE;
 }

@@ -7,7 +7,7 @@
 namespace platform::rule_log {
 
 // The log domain of the rule's decisions: G_MESSAGES_DEBUG=zolvat-who-asks
-// shows them on standard error, and a test reads them as the moment an ask
+// shows them on standard output, and a test reads them as the moment an ask
 // was decided.
 inline constexpr const char* kDomain = "zolvat-who-asks";
 
