@@ -324,6 +324,18 @@ bool XWindows::WaitUntilSettled(XWindow window, std::chrono::milliseconds timeou
       timeout);
 }
 
+bool XWindows::WaitForManagerRoundTrip(std::chrono::milliseconds timeout) const {
+  Display* display = display_.get();
+  const Window probe =
+      XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+  AskWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
+  const bool answered = WaitUntil(
+      [&] { return Property(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, timeout);
+  XDestroyWindow(display, probe);
+  XSync(display, False);
+  return answered;
+}
+
 std::optional<XWindow> XWindows::WaitForClient(int pid, const std::string& title,
                                                std::chrono::milliseconds timeout) const {
   std::optional<XWindow> window;

@@ -82,6 +82,16 @@ class XWindows {
   static constexpr std::chrono::milliseconds kSettledFor{150};
   static constexpr std::chrono::milliseconds kSettleTimeout{5000};
 
+  // Runs the main loop until the window manager has handled every request
+  // to map a window that reached the X server before: it asks the manager
+  // for the frame extents of a window of its own that is never mapped
+  // (_NET_REQUEST_FRAME_EXTENTS), which takes no focus and no place in the
+  // stack, and waits for the answer; openbox takes its events in the order
+  // they came. A check that no window came ends on this, once the window's
+  // owner has sent what it was to send.
+  [[nodiscard]] bool WaitForManagerRoundTrip(
+      std::chrono::milliseconds timeout = kSettleTimeout) const;
+
   // Runs the main loop until the process has a client window with that
   // title; gives up at once when the process has ended.
   [[nodiscard]] std::optional<XWindow> WaitForClient(int pid, const std::string& title,
