@@ -11,7 +11,9 @@
 #include "platform/browser/session/WebSession.h"
 #include "platform/form/TApplication.h"
 #include "platform/tray/TTrayIcon.h"
+#include "platform/tray/TrayLog.h"
 
+#include <gdk/gdk.h>
 #include <glibmm/main.h>
 
 #include <unistd.h>
@@ -82,7 +84,10 @@ TEST_P(ProtocolChoiceTest, TheIconGoesToTheTrayTheDesktopHasOrStartUpFails) {
   const int pid = program.process->Pid();
   if (desktop.outcome == Outcome::XEmbedIcon) {
     EXPECT_TRUE(WaitUntil([&] { return DockedIcon(pid).has_value(); }, 2s));
-    Pump(1s);
+    // The protocol is chosen once, at start: an item beside the icon would
+    // follow a choice of the D-Bus tray.
+    ASSERT_TRUE(WaitForTrayDecision(*program.process, platform::tray_log::kXEmbedChosen));
+    EXPECT_EQ(TrayDecisions(*program.process, platform::tray_log::kDBusChosen), 0);
     if (host_) {
       EXPECT_FALSE(host_->ItemOf(pid).has_value()) << "an item beside the XEmbed icon";
     }
@@ -130,8 +135,11 @@ TEST(NoTrayTest, CreatingTheWindowWithoutATrayFailsWithTheMessageAndShowsNothing
   }
   EXPECT_EQ(message, kNoTray);
   EXPECT_TRUE(ticked) << "the main loop did not run while start-up waited for a tray";
+  // Whatever this process asked the X server to map has reached it, and the
+  // window manager has taken it.
+  gdk_display_sync(gdk_display_get_default());
   XWindows windows;
-  Pump(300ms);
+  ASSERT_TRUE(windows.WaitForManagerRoundTrip());
   EXPECT_TRUE(windows.ClientsOf(getpid()).empty()) << "a window was shown";
 }
 

@@ -5,6 +5,7 @@
 
 #include "ProgramInfo.h"
 #include "platform/base/Resources.h"
+#include "platform/tray/TrayLog.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
@@ -168,8 +169,12 @@ TEST_F(StatusNotifierItemTest, ASingleContextMenuAndScrollingDoNothing) {
     const auto before = MappedWindows(pid);
     for (const auto& [method, arguments] : calls) {
       SCOPED_TRACE(std::string(method) + (minimized ? " when minimized" : " when shown"));
+      const int decided = TrayDecisions(*program_.process, platform::tray_log::kNotTheGesture);
       host_.Call(item_, method, arguments());
-      Pump(500ms);
+      ASSERT_TRUE(
+          WaitForTrayDecision(*program_.process, platform::tray_log::kNotTheGesture, decided + 1))
+          << "the item did not take the call as nothing to do";
+      ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
       EXPECT_EQ(MappedWindows(pid), before) << "a window or menu opened, or the window changed";
       EXPECT_EQ(IsWithdrawn(program_.window), minimized);
     }

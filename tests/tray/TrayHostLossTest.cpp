@@ -6,10 +6,14 @@
 #include "StatusNotifierTestHost.h"
 #include "TrayFixture.h"
 
+#include "platform/tray/TrayLog.h"
+
 #include <csignal>
 
 namespace testing_support {
 namespace {
+
+using namespace platform::tray_log;
 
 constexpr auto kBackWithin = 1s;
 
@@ -73,9 +77,12 @@ TEST_P(TrayHostLossTest, TheWindowComesBackWhenTheHostGoesAndTheTrayTakesItAgain
 
   // No tray: an ordinary minimize, to the taskbar, and back from there.
   ASSERT_TRUE(windows_.WaitUntilSettled(program.window));
+  const int minimized = TrayDecisions(*program.process, kLeftOnTheTaskbar);
   Minimize(program.window);
   ASSERT_TRUE(WaitUntil([&] { return IsIconified(program.window); }, 5s));
-  Pump(500ms);
+  ASSERT_TRUE(WaitForTrayDecision(*program.process, kLeftOnTheTaskbar, minimized + 1))
+      << "the program did not leave the minimized window on the taskbar";
+  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
   EXPECT_TRUE(IsIconified(program.window)) << "the window left the taskbar with no tray";
   ActivateFromTaskbar(program.window);
   ASSERT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
@@ -94,8 +101,11 @@ TEST_P(TrayHostLossTest, AWindowMinimizedWithNoTrayGoesToTheTrayWhenOneComes) {
   auto program = StartProgram();
   const int pid = program.process->Pid();
   ASSERT_NO_FATAL_FAILURE(WaitForIcon(pid));
+  const int lost = TrayDecisions(*program.process, kNoTrayShows);
   KillHost();
-  Pump(500ms);
+  ASSERT_TRUE(WaitForTrayDecision(*program.process, kNoTrayShows, lost + 1))
+      << "the program did not see the tray go";
+  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
   EXPECT_TRUE(IsRestored(program.window)) << "losing the tray changed the shown window";
 
   Minimize(program.window);

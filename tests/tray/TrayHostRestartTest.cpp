@@ -48,8 +48,8 @@ TEST_F(TrayHostRestartTest, TheIconDocksAgainAfterEveryXEmbedTrayRestart) {
               << " ms after the new tray came up\n";
     ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program.window));
   }
-  // Past GDK's double- and triple-click times since anything was clicked.
-  Pump(1s);
+  // Nothing was clicked before: the double-click cannot be taken for a
+  // triple-click, and follows at once.
   const auto [x, y] = CentreOf(*icon);
   input_.DoubleClick(x, y);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));

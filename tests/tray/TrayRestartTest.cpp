@@ -3,6 +3,8 @@
 #include "StatusNotifierTestHost.h"
 #include "TrayFixture.h"
 
+#include "platform/tray/TrayLog.h"
+
 #include <chrono>
 
 namespace testing_support {
@@ -10,14 +12,11 @@ namespace {
 
 constexpr auto kBackWithin = 1s;
 
-class TrayRestartTest : public TrayFixture {
- protected:
-  void MinimizeAndWait(XWindow window) {
-    ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(window));
-    // Past GDK's double- and triple-click times since the last click.
-    Pump(1s);
-  }
-};
+using namespace platform::tray_log;
+
+// No click comes before each test's double-click, so none can make it a
+// triple-click: the double-click follows the minimize at once.
+class TrayRestartTest : public TrayFixture {};
 
 TEST_F(TrayRestartTest, TheIconDocksInANewXEmbedTray) {
   std::optional<TrayHost> tray(std::in_place, TrayHost::Kind::XEmbed);
@@ -25,9 +24,15 @@ TEST_F(TrayRestartTest, TheIconDocksInANewXEmbedTray) {
   const int pid = program.process->Pid();
   ASSERT_TRUE(WaitUntil([&] { return DockedIcon(pid).has_value(); }, 2s));
 
+  const int lost = TrayDecisions(*program.process, kNoTrayShows);
   tray.reset();
   EXPECT_FALSE(DockedIcon(pid).has_value());
-  Pump(500ms);
+  // The program has seen the tray go once the status icon's window came
+  // back to the root; the manager's round trip after that shows whether it
+  // became a client.
+  ASSERT_TRUE(WaitForTrayDecision(*program.process, kNoTrayShows, lost + 1))
+      << "the program did not see the tray go";
+  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
   EXPECT_EQ(windows_.ClientsOf(pid), std::vector<XWindow>{program.window})
       << "the undocked icon became a window of its own";
 
@@ -37,7 +42,7 @@ TEST_F(TrayRestartTest, TheIconDocksInANewXEmbedTray) {
   ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(pid)).has_value(); }, 5s));
   EXPECT_LE(std::chrono::steady_clock::now() - back, kBackWithin);
 
-  MinimizeAndWait(program.window);
+  ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program.window));
   const auto [x, y] = CentreOf(*icon);
   input_.DoubleClick(x, y);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
@@ -60,7 +65,7 @@ TEST_F(TrayRestartTest, TheItemRegistersWithANewWatcher) {
                                 << program.process->StandardError();
   EXPECT_LE(std::chrono::steady_clock::now() - back, kBackWithin);
 
-  MinimizeAndWait(program.window);
+  ASSERT_NO_FATAL_FAILURE(MinimizeToTheTray(program.window));
   host.DoubleClick(*item);
   EXPECT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
 }

@@ -7,6 +7,7 @@
 #include "PageSignals.h"
 #include "TrayFixture.h"
 #include "platform/base/UserTexts.h"
+#include "platform/browser/site/RuleLog.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,6 +42,10 @@ struct SequenceCase {
 constexpr const char* kAsk = "/obm/ask";
 constexpr const char* kAskLower = "/obm/ask-lower";
 constexpr const char* kNotification = "Rates moved";
+
+// The rule's decision that the page may have its box, logged as the page
+// asks for it; the box is shown or held right after.
+const std::vector<std::string> kBoxAllowed = {platform::rule_log::kDomain, " Box ", ": GoOn"};
 
 class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterface<SequenceCase> {
  protected:
@@ -123,6 +128,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         input_.Click(area.x + area.width / 2, area.y + 100);
         ASSERT_TRUE(windows_.WaitForClient(pid_, PopupTitle(), 10s).has_value()) << "no popup";
         ASSERT_TRUE(WaitUntil([&] { return Shows(Popup()); }, 5s));
+        popupOpen_ = true;
         break;
       }
       case Step::ClosePopup: {
@@ -130,6 +136,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         ASSERT_TRUE(popup.has_value());
         windows_.Close(*popup);
         ASSERT_TRUE(WaitUntil([&] { return !Popup().has_value(); }, 5s));
+        popupOpen_ = false;
         break;
       }
       case Step::MinimizeMain:
@@ -138,7 +145,15 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
             << "a window stayed behind";
         break;
       case Step::RestoreMain:
+        // GDK takes a press within twice its double-click time of the last
+        // double-click's first press on the icon for a triple-click: a span
+        // the toolkit measures, with no event for its end.
+        if (iconClicked_) {
+          PausePastMultiClick();
+        }
         ASSERT_NO_FATAL_FAILURE(DoubleClickIcon(pid_, program_.window));
+        iconClicked_ = true;
+        ASSERT_NO_FATAL_FAILURE(WaitForThePopupBack());
         break;
       case Step::RestoreByNotification: {
         notificationWanted_ = true;
@@ -147,15 +162,19 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         notifications_.Click(shown->id);
         ASSERT_TRUE(WaitUntil([&] { return windows_.IsMapped(program_.window); }, 5s))
             << "the window stayed away";
+        ASSERT_NO_FATAL_FAILURE(WaitForThePopupBack());
         break;
       }
       case Step::BoxArrives: {
         const bool tucked = IsWithdrawn(program_.window);
+        const int allowed = program_.process->LinesHolding(kBoxAllowed);
         boxWanted_ = true;
         // A page in the tray may run its timers slowly.
         ASSERT_TRUE(WaitUntil([&] { return !boxWanted_; }, 15s)) << "the page stopped asking";
         if (tucked) {
-          Pump(500ms);  // Time for a box that would come at once.
+          ASSERT_TRUE(WaitForLogged(*program_.process, kBoxAllowed, allowed + 1))
+              << "the page's box was not asked for";
+          ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
           EXPECT_FALSE(Box().has_value() && windows_.IsMapped(*Box()))
               << "the box came while the window is in the tray";
           EXPECT_TRUE(IsWithdrawn(program_.window));
@@ -172,14 +191,27 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         break;
       }
     }
-    // The window manager and the program settle before the next step.
-    Pump(500ms);
+    // The window manager settles what the step put up before the next.
+    for (const auto& window : {std::optional<XWindow>(program_.window), Popup(), Box()}) {
+      if (Shows(window)) {
+        ASSERT_TRUE(windows_.WaitUntilSettled(*window));
+      }
+    }
+  }
+
+  // A popup open when the window went into the tray comes back with it.
+  void WaitForThePopupBack() {
+    if (popupOpen_) {
+      ASSERT_TRUE(WaitUntil([&] { return Shows(Popup()); }, 5s)) << "the popup stayed away";
+    }
   }
 
   TrayHost tray_{TrayHost::Kind::XEmbed};
   TestSite site_;
   Running program_;
   int pid_ = 0;
+  bool popupOpen_ = false;
+  bool iconClicked_ = false;
   std::atomic<bool> boxWanted_{false};
   std::atomic<bool> notificationWanted_{false};
   NotificationServer notifications_;

@@ -18,15 +18,18 @@ class TwoCopiesTest : public TrayFixture {
   // Restores the copies one after the other with `restore` and checks that
   // each time only that copy's window came back.
   void ExpectEachRestoresItsOwn(const std::function<void(int copy)>& restore) {
+    // Each copy counts its own clicks (or activations): the one's
+    // double-click cannot pair with the other's. The next restore waits
+    // until the window manager has settled the window just restored, which
+    // would otherwise take the focus back from the next as it maps.
     for (int copy : {1, 0}) {
       SCOPED_TRACE("copy " + std::to_string(copy + 1));
-      // Past GDK's double- and triple-click times since the last click.
-      Pump(1s);
       restore(copy);
       EXPECT_TRUE(WaitUntil([&] { return IsRestored(copies_[copy].window); }, 5s));
       if (copy == 1) {
         EXPECT_TRUE(IsWithdrawn(copies_[0].window)) << "the other copy came back too";
       }
+      ASSERT_TRUE(windows_.WaitUntilSettled(copies_[copy].window));
     }
   }
 

@@ -5,6 +5,7 @@
 #include "ProgramInfo.h"
 #include "platform/form/TApplication.h"
 #include "platform/tray/TTrayIcon.h"
+#include "platform/tray/TrayLog.h"
 
 #include <gtkmm/builder.h>
 
@@ -13,7 +14,10 @@
 namespace testing_support {
 namespace {
 
-// Longer than GTK's hover time before a tooltip opens (500 ms).
+// Longer than GTK's hover time before a tooltip opens (500 ms). GTK opens a
+// tooltip on a timer from the pointer's last move, and starts none for a
+// widget that has no tooltip: no event tells that none is coming, so a check
+// that none came hovers this long.
 constexpr auto kHoverTime = 1500ms;
 
 class XEmbedIconTest : public TrayFixture {
@@ -43,10 +47,15 @@ TEST_F(XEmbedIconTest, HoveringAndClickingTheIconOpensNoTooltipAndNoMenu) {
   input_.MoveTo(x, y);
   Pump(kHoverTime);
   EXPECT_EQ(MappedWindows(pid), before) << "a window opened on hovering the icon";
+  // Each button a press of its own: GDK pairs presses of one button only.
   for (unsigned int button : {1u, 2u, 3u}) {
     SCOPED_TRACE("button " + std::to_string(button));
+    const int decided = TrayDecisions(*program.process, platform::tray_log::kNotTheGesture);
     input_.Click(x, y, button);
-    Pump(kHoverTime);
+    ASSERT_TRUE(
+        WaitForTrayDecision(*program.process, platform::tray_log::kNotTheGesture, decided + 1))
+        << "the icon did not take the press as nothing to do";
+    ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
     EXPECT_EQ(MappedWindows(pid), before) << "a window opened on clicking the icon";
   }
 }
@@ -77,11 +86,18 @@ TEST_F(XEmbedIconTest, AHintIsShownAsATooltipAndNoHintAsNone) {
     std::optional<XWindow> docked;
     ASSERT_TRUE(WaitUntil([&] { return (docked = DockedIcon(getpid())).has_value(); }, 2s));
     const auto before = MappedWindows(getpid());
+    // Away and back: the pointer enters the icon, wherever it was. The X
+    // server reports both moves in order, and GTK takes them so.
     input_.MoveTo(kAside.first, kAside.second);
-    Pump(100ms);
     const auto [x, y] = CentreOf(*docked);
     input_.MoveTo(x, y);
-    Pump(kHoverTime);
+    if (shown) {
+      EXPECT_TRUE(
+          WaitUntil([&] { return MappedWindows(getpid()).size() == before.size() + 1; }, 5s))
+          << "no tooltip";
+    } else {
+      Pump(kHoverTime);
+    }
     EXPECT_EQ(MappedWindows(getpid()).size(), before.size() + (shown ? 1 : 0));
     input_.MoveTo(kAside.first, kAside.second);
   }
