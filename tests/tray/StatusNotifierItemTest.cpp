@@ -174,7 +174,7 @@ TEST_F(StatusNotifierItemTest, ASingleContextMenuAndScrollingDoNothing) {
       ASSERT_TRUE(
           WaitForTrayDecision(*program_.process, platform::tray_log::kNotTheGesture, decided + 1))
           << "the item did not take the call as nothing to do";
-      ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+      ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program_.window));
       EXPECT_EQ(MappedWindows(pid), before) << "a window or menu opened, or the window changed";
       EXPECT_EQ(IsWithdrawn(program_.window), minimized);
     }

@@ -82,7 +82,7 @@ TEST_P(TrayHostLossTest, TheWindowComesBackWhenTheHostGoesAndTheTrayTakesItAgain
   ASSERT_TRUE(WaitUntil([&] { return IsIconified(program.window); }, 5s));
   ASSERT_TRUE(WaitForTrayDecision(*program.process, kLeftOnTheTaskbar, minimized + 1))
       << "the program did not leave the minimized window on the taskbar";
-  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+  ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program.window));
   EXPECT_TRUE(IsIconified(program.window)) << "the window left the taskbar with no tray";
   ActivateFromTaskbar(program.window);
   ASSERT_TRUE(WaitUntil([&] { return IsRestored(program.window); }, 5s));
@@ -105,7 +105,7 @@ TEST_P(TrayHostLossTest, AWindowMinimizedWithNoTrayGoesToTheTrayWhenOneComes) {
   KillHost();
   ASSERT_TRUE(WaitForTrayDecision(*program.process, kNoTrayShows, lost + 1))
       << "the program did not see the tray go";
-  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+  ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program.window));
   EXPECT_TRUE(IsRestored(program.window)) << "losing the tray changed the shown window";
 
   Minimize(program.window);

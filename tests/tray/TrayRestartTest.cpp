@@ -32,7 +32,7 @@ TEST_F(TrayRestartTest, TheIconDocksInANewXEmbedTray) {
   // became a client.
   ASSERT_TRUE(WaitForTrayDecision(*program.process, kNoTrayShows, lost + 1))
       << "the program did not see the tray go";
-  ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+  ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program.window));
   EXPECT_EQ(windows_.ClientsOf(pid), std::vector<XWindow>{program.window})
       << "the undocked icon became a window of its own";
 

@@ -174,7 +174,7 @@ class TuckedWindowsTest : public TrayFixture, public ::testing::WithParamInterfa
         if (tucked) {
           ASSERT_TRUE(WaitForLogged(*program_.process, kBoxAllowed, allowed + 1))
               << "the page's box was not asked for";
-          ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+          ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program_.window));
           EXPECT_FALSE(Box().has_value() && windows_.IsMapped(*Box()))
               << "the box came while the window is in the tray";
           EXPECT_TRUE(IsWithdrawn(program_.window));

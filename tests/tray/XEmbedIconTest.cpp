@@ -55,7 +55,7 @@ TEST_F(XEmbedIconTest, HoveringAndClickingTheIconOpensNoTooltipAndNoMenu) {
     ASSERT_TRUE(
         WaitForTrayDecision(*program.process, platform::tray_log::kNotTheGesture, decided + 1))
         << "the icon did not take the press as nothing to do";
-    ASSERT_TRUE(windows_.WaitForManagerRoundTrip());
+    ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program.window));
     EXPECT_EQ(MappedWindows(pid), before) << "a window opened on clicking the icon";
   }
 }

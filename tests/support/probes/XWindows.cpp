@@ -336,6 +336,43 @@ bool XWindows::WaitForManagerRoundTrip(std::chrono::milliseconds timeout) const 
   return answered;
 }
 
+bool XWindows::WaitForOwnerRoundTrip(XWindow window, std::chrono::milliseconds timeout) const {
+  // A connection of its own, whose events are only the answer's.
+  const DisplayPtr display(XOpenDisplay(nullptr));
+  if (!display) {
+    throw std::runtime_error("Cannot open the X display to ping a window's owner");
+  }
+  const Window root = DefaultRootWindow(display.get());
+  XSelectInput(display.get(), root, SubstructureNotifyMask);
+  const Atom protocols = XInternAtom(display.get(), "WM_PROTOCOLS", False);
+  const Atom ping = XInternAtom(display.get(), "_NET_WM_PING", False);
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = window;
+  event.xclient.message_type = protocols;
+  event.xclient.format = 32;
+  event.xclient.data.l[0] = static_cast<long>(ping);
+  event.xclient.data.l[1] = CurrentTime;
+  event.xclient.data.l[2] = static_cast<long>(window);
+  XSendEvent(display.get(), window, False, NoEventMask, &event);
+  XSync(display.get(), False);
+  const bool answered = WaitUntil(
+      [&] {
+        XEvent answer{};
+        while (XPending(display.get()) > 0) {
+          XNextEvent(display.get(), &answer);
+          if (answer.type == ClientMessage && answer.xclient.message_type == protocols &&
+              static_cast<Atom>(answer.xclient.data.l[0]) == ping &&
+              static_cast<Window>(answer.xclient.data.l[2]) == window) {
+            return true;
+          }
+        }
+        return false;
+      },
+      timeout);
+  return answered && WaitForManagerRoundTrip(timeout);
+}
+
 std::optional<XWindow> XWindows::WaitForClient(int pid, const std::string& title,
                                                std::chrono::milliseconds timeout) const {
   std::optional<XWindow> window;

@@ -91,6 +91,14 @@ class XWindows {
   // owner has sent what it was to send.
   [[nodiscard]] bool WaitForManagerRoundTrip(
       std::chrono::milliseconds timeout = kSettleTimeout) const;
+  // Runs the main loop until the program that owns the window has answered
+  // a ping sent as the window manager sends one (_NET_WM_PING, which GDK
+  // answers for every window it has, shown or not, as it reads its events),
+  // then until the manager has caught up (WaitForManagerRoundTrip). What
+  // the owner sent the X server before it read the ping, a map or a
+  // withdraw it decided on, has been taken by the manager by then.
+  [[nodiscard]] bool WaitForOwnerRoundTrip(
+      XWindow window, std::chrono::milliseconds timeout = kSettleTimeout) const;
 
   // Runs the main loop until the process has a client window with that
   // title; gives up at once when the process has ended.
