@@ -6,7 +6,9 @@
 #include "NotificationServer.h"
 #include "TrayFixture.h"
 
+#include <algorithm>
 #include <atomic>
+#include <iostream>
 #include <regex>
 #include <thread>
 
@@ -19,6 +21,8 @@ using namespace std::chrono_literals;
 // one comes (the answer takes the site kFeedPace), and redraws its price
 // from a timer 20 times a second, as exchange pages do. The price the feed
 // marks as an alert becomes a desktop notification the moment it comes.
+// While hidden, each redraw tells the site (GET /obm/tick?pane=NAME), as the
+// moment the slowed timer fired.
 std::string LivePage(const std::string& pane) {
   return R"(<!DOCTYPE html><title>Live</title><p id="price">Waiting</p><script>
 let latest = 'none';
@@ -36,19 +40,32 @@ async function follow() {
   }
 }
 follow();
-setInterval(() => { document.getElementById('price').textContent = 'Price ' + latest; }, 50);
+setInterval(() => {
+  document.getElementById('price').textContent = 'Price ' + latest;
+  if (document.hidden) fetch('/obm/tick?pane=)" +
+         pane + R"(', { cache: 'no-store' });
+}, 50);
 </script>)";
 }
 
 constexpr auto kFeedPace = 100ms;
-// Long enough for the hidden pages' timers to be slowed to several seconds.
-constexpr auto kHidden = 15s;
+// How soon back from the tray each pane shows the latest price.
+constexpr auto kLatestWithin = 3s;
+// How far apart the hidden pages' timers fire before the window comes back:
+// further than kLatestWithin, so that a pane whose timer still waited its
+// slowed turn would show an old price then.
+constexpr auto kSlowedTo = 3500ms;
 
 class HiddenPaneTest : public TrayFixture {
  protected:
   void SetUp() override {
     site_.Page(ExchangePages::kHome, LivePage("main"));
     site_.Page(ExchangePages::kNews, LivePage("lower"));
+    site_.Handle(ExchangePages::kTick, [](const TestSite::Request&) {
+      TestSite::Response response;
+      response.contentType = "text/plain";
+      return response;
+    });
     site_.Handle("/obm/feed", [this](const TestSite::Request& request) {
       std::this_thread::sleep_for(kFeedPace);
       std::atomic<int>& count = request.query == "pane=main" ? main_ : lower_;
@@ -67,6 +84,24 @@ class HiddenPaneTest : public TrayFixture {
     std::smatch match;
     const std::string text = PaneText(pane);
     return std::regex_search(text, match, kPrice) ? std::stoi(match[2]) : -1;
+  }
+
+  // The longest time between two redraws of the hidden page in the pane
+  // since the moment, as it told the site.
+  std::chrono::milliseconds LongestTickGap(const std::string& pane, Clock::time_point since) const {
+    std::optional<Clock::time_point> last;
+    Clock::duration longest{};
+    for (const auto& request : site_.Requests()) {
+      if (request.path != ExchangePages::kTick || request.query != "pane=" + pane ||
+          request.at < since) {
+        continue;
+      }
+      if (last) {
+        longest = std::max(longest, request.at - *last);
+      }
+      last = request.at;
+    }
+    return std::chrono::duration_cast<std::chrono::milliseconds>(longest);
   }
 
   void RestoreFromTheTray() {
@@ -107,11 +142,21 @@ TEST_F(HiddenPaneTest, InTheTrayThePagesGetTheirDataAndNotifyAndBackTheyShowTheL
       << "no notification for the alert at " << alertAt_;
   EXPECT_TRUE(IsWithdrawn(window_)) << "the window left the tray for the notification";
 
-  // Hidden a while longer, for the engine to have slowed the timers well.
-  const auto left = kHidden - (Clock::now() - hidden);
-  if (left > 0s) {
-    Pump(std::chrono::duration_cast<std::chrono::milliseconds>(left));
-  }
+  // Hidden until the engine has slowed both pages' timers well, as their
+  // redraws show.
+  EXPECT_TRUE(WaitWhileRunning(
+      [&] {
+        return LongestTickGap("main", hidden) >= kSlowedTo &&
+               LongestTickGap("lower", hidden) >= kSlowedTo;
+      },
+      30s))
+      << "the hidden pages' timers were not slowed: their redraws came at most "
+      << LongestTickGap("main", hidden).count() << " ms and "
+      << LongestTickGap("lower", hidden).count() << " ms apart";
+  std::cout << "hidden "
+            << std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - hidden).count()
+            << " ms, the redraws then came " << LongestTickGap("main", hidden).count() << " ms and "
+            << LongestTickGap("lower", hidden).count() << " ms apart\n";
   const int mainBack = main_, lowerBack = lower_;
   ASSERT_NO_FATAL_FAILURE(RestoreFromTheTray());
   // One answer may be on its way as the window comes back; a pane whose timer
@@ -120,7 +165,7 @@ TEST_F(HiddenPaneTest, InTheTrayThePagesGetTheirDataAndNotifyAndBackTheyShowTheL
       [&] {
         return ShownPrice(Pane::Main) >= mainBack - 1 && ShownPrice(Pane::Lower) >= lowerBack - 1;
       },
-      3s))
+      kLatestWithin))
       << "back from the tray at main " << mainBack << ", lower " << lowerBack
       << "; shown: " << PaneText(Pane::Main) << " / " << PaneText(Pane::Lower);
 }
