@@ -25,8 +25,6 @@ constexpr const char* kLower = "/obm/1.htm";
 constexpr const char* kSlow = "/obm/slow.htm";
 constexpr const char* kArrived = "The slow page arrived";
 constexpr const char* kNotLoaded = "could not be loaded";
-// The screen reader's name of the line.
-constexpr const char* kLineName = "Loading";
 // The pointer's shape while a page loads, as the cursor theme names it.
 constexpr const char* kBusyPointer = "progress";
 // The line is the site's blue.
@@ -129,7 +127,7 @@ class LoadProgressTest : public ProgramFixture, public ::testing::WithParamInter
   // The screen reader's line of the pane or popup, if it finds it.
   std::optional<ScreenReader::ProgressBar> ReadLine(XWindow window) const {
     const bool popup = GetParam().where == Where::Popup;
-    const auto bars = reader_.ProgressBars(Pid(), windows_.Title(window), kLineName);
+    const auto bars = reader_.ProgressBars(Pid(), windows_.Title(window), kLoadLineName);
     const std::size_t index = GetParam().where == Where::LowerPane ? 1 : 0;
     if (!bars || bars->size() != (popup ? 1u : 2u)) {
       return std::nullopt;

@@ -47,9 +47,10 @@ class LongRunTest : public ProgramFixture {
     }
   }
 
-  // The UI process's resident memory once what the last page started is done.
+  // The UI process's resident memory once the program has seen the last
+  // page's load end.
   long SettledMemoryKiB() {
-    Pump(500ms);
+    EXPECT_TRUE(WaitForLoadsEnded()) << "the last page's load did not end";
     return ResidentKiB(Pid()).value_or(0);
   }
 };
