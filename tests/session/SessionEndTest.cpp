@@ -2,6 +2,7 @@
 // gives up its part of the session (the lock, the private folder) only once
 // the engine's processes have let go of it, and the next copy finds the
 // session whole.
+#include "PageSignals.h"
 #include "Processes.h"
 #include "ProgramFixture.h"
 #include "TestSite.h"
@@ -27,9 +28,15 @@ namespace fs = std::filesystem;
 constexpr const char* kEngineNames[] = {"WebKitWebProces", "WebKitNetworkPr", "bwrap",
                                         "xdg-dbus-proxy"};
 
-// Both pages write web storage and a cookie every few milliseconds, and show
-// how often they wrote before this visit.
-constexpr const char* kWritingPage = R"(<title>Exchange</title>
+// How many writes a page tells the site of, once it has made them.
+constexpr int kWritesTold = 50;
+constexpr const char* kWrote = "wrote";
+
+// Both pages write web storage and a cookie every few milliseconds, show
+// how often they wrote before this visit, and tell the site once they have
+// written kWritesTold times in it.
+std::string WritingPage() {
+  return R"(<title>Exchange</title>
 <p id="kept">kept: <span id="count"></span></p>
 <script>
   const before = Number(localStorage.getItem('writes') || 0);
@@ -40,8 +47,11 @@ constexpr const char* kWritingPage = R"(<title>Exchange</title>
     localStorage.setItem('writes', String(writes));
     localStorage.setItem('ballast' + (writes % 50), 'x'.repeat(2000));
     document.cookie = 'writes=' + writes + '; Max-Age=86400; Path=/';
+    if (writes === before + )" +
+         std::to_string(kWritesTold) + ") { " + PageSignals::Send(kWrote) + R"( }
   }, 2);
 </script>)";
+}
 
 std::vector<int> EnginePidsOf(int pid) {
   std::vector<int> pids;
@@ -93,8 +103,8 @@ std::optional<fs::path> PrivateFolderOf(const fs::path& temporary, int pid) {
 class SessionEndTest : public ProgramFixture {
  protected:
   SessionEndTest() {
-    site_.Page("/obm/", kWritingPage);
-    site_.Page("/obm/1.htm", kWritingPage);
+    site_.Page("/obm/", WritingPage());
+    site_.Page("/obm/1.htm", WritingPage());
     fs::create_directories(temporary_);
   }
 
@@ -106,8 +116,6 @@ class SessionEndTest : public ProgramFixture {
                      const char* what) {
     const std::vector<int> engine = EnginePidsOf(copy.Pid());
     ASSERT_FALSE(engine.empty()) << "the copy started no engine process";
-    // Let the pages write for a while first.
-    Pump(300ms);
     windows_.Close(window);
     bool sawGivenUp = false;
     while (!copy.HasExited()) {
@@ -134,12 +142,19 @@ TEST_F(SessionEndTest, EachCopyGivesUpItsSessionOnlyOnceTheEngineHasLetGo) {
     const auto first = StartCopy(WithTemporaryFolder());
     const auto firstWindow = WaitForWindowOf(*first);
     ASSERT_TRUE(firstWindow) << first->StandardError();
+    // The first copy's pages write before the second copy starts: waited
+    // for only after it, two of the four had not told within 10 s under load.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, kWrote, 2, 10s))
+        << PageSignals::Count(site_, kWrote) << " of the first copy's two pages wrote";
     const auto second = StartCopy(WithTemporaryFolder());
     const auto secondWindow = WaitForWindowOf(*second);
     ASSERT_TRUE(secondWindow) << second->StandardError();
     ASSERT_TRUE(site_.WaitForRequests("/obm/", 2, 10s));
     const auto secondsFolder = PrivateFolderOf(temporary_, second->Pid()).value_or("");
     ASSERT_TRUE(fs::exists(secondsFolder / "data")) << "the second copy made no private session";
+    // Both copies close while their pages write.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, kWrote, 4, 10s))
+        << PageSignals::Count(site_, kWrote) - 2 << " of the second copy's two pages wrote";
 
     CloseWatching(
         *second, *secondWindow, [&] { return !fs::exists(secondsFolder); },
