@@ -2,6 +2,7 @@
 // the moment the network comes back, and after a pause that grows while the
 // network is up but the service does not answer; never past a certificate
 // the session refused.
+#include "DebugLog.h"
 #include "FormFixture.h"
 #include "TestNetworkMonitor.h"
 #include "TestSite.h"
@@ -48,6 +49,8 @@ class BackOnlineTest : public FormFixture {
     return WaitUntil([&] { return Shows(MainView(), "Exchange") && Shows(LowerView(), "Lower"); },
                      timeout);
   }
+
+  DebugLog log_{LoadAgain::kLogDomain};
 };
 
 TEST_F(BackOnlineTest, WhenTheServiceComesBackBothPanesLoadTheirPagesWithNoClick) {
@@ -66,8 +69,9 @@ TEST_F(BackOnlineTest, WithoutANetworkNothingTriesAndItsReturnLoadsBothPanesAtOn
   ASSERT_TRUE(BothPanesShowOurPage());
   TestSite site;
   ServeBothPages(site);
-  // Past the first pause: with no network, no pane asks.
-  Pump(LoadAgain::kFirstPause + 2s);
+  // At the end of the first pause, with no network, no pane asks.
+  ASSERT_TRUE(log_.WaitFor({"waits for the network"}, LoadAgain::kFirstPause + 10s, 2))
+      << "the panes did not come to their first try";
   EXPECT_EQ(site.Requests().size(), 0u);
   EXPECT_TRUE(ShowsOurPage(MainView()));
 
@@ -104,12 +108,6 @@ class NoPopups : public platform::PopupOpener {
   WebKitWebView* Open(WebKitWebView*, bool) override { return nullptr; }
 };
 
-void CountStarts(WebKitWebView*, WebKitLoadEvent event, gpointer starts) {
-  if (event == WEBKIT_LOAD_STARTED) {
-    ++*static_cast<int*>(starts);
-  }
-}
-
 // A view of the session whose site is the one with the unsigned certificate
 // (the panes keep to the service's, here plain http).
 TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
@@ -126,19 +124,18 @@ TEST_F(BackOnlineTest, ACertificateTheSessionRefusedIsNeverTriedAgain) {
                                         .settings = shared.settings,
                                         .captureDecisions = shared.captureDecisions,
                                         .stored = shared.stored};
-  int starts = 0;  // Outlives the view that counts into it.
   Gtk::Window window;
   WebKitWebView* view = ShowViewOfSession(window);
   NoPopups popups;
   const platform::ViewPolicy policy(view, services, popups);
-  g_signal_connect(view, "load-changed", G_CALLBACK(&CountStarts), &starts);
   platform::program_asks::Load(view, secureSite.SecretPageUrl());
   ASSERT_TRUE(WaitUntil(
       [&] { return Evaluate(view, "document.body.dataset.failure", 1s) == "certificate"; }, 10s))
       << Evaluate(view, "document.body.innerText", 1s).value_or("");
-  const int shownAfter = starts;
-  Pump(LoadAgain::kFirstPause * 2 + 2s);
-  EXPECT_EQ(starts, shownAfter) << "a load started after the certificate was refused";
+  // Our page in the failed page's place tells that the failure was dealt
+  // with; an arming would have come with it.
+  EXPECT_EQ(log_.Count({secureSite.SecretPageUrl() + ": tries again"}), 0)
+      << "armed to load past a refused certificate";
   EXPECT_EQ(Evaluate(view, "document.body.dataset.failure", 5s), "certificate");
 }
 

@@ -29,6 +29,7 @@ void LoadAgain::LoadFailed() {
   const auto pause = std::chrono::duration_cast<std::chrono::milliseconds>(Pause());
   timer_ = Glib::signal_timeout().connect(sigc::mem_fun(*this, &LoadAgain::TryNow),
                                           static_cast<unsigned int>(pause.count()));
+  Log("tries again in " + std::to_string(pause.count()) + " ms");
 }
 
 void LoadAgain::LoadChanged(WebKitLoadEvent event, bool ours) {
@@ -56,15 +57,25 @@ void LoadAgain::Disarm() {
 
 bool LoadAgain::TryNow() {
   timer_.disconnect();
+  if (!armed_) {
+    return false;
+  }
   // Without a network the try would fail: the monitor says when it is back.
-  if (!armed_ || !g_network_monitor_get_network_available(monitor_)) {
+  if (!g_network_monitor_get_network_available(monitor_)) {
+    Log("waits for the network");
     return false;
   }
   Disarm();
   ++tries_;
+  Log("tries again");
   // Our page has the failed page's address: a reload asks for that page.
   program_asks::Reload(view_);
   return false;
+}
+
+void LoadAgain::Log(const std::string& decision) const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  g_log(kLogDomain, G_LOG_LEVEL_DEBUG, "%s: %s", uri != nullptr ? uri : "", decision.c_str());
 }
 
 void LoadAgain::OnNetworkChanged(GNetworkMonitor*, gboolean available, gpointer self) {

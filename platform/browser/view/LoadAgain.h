@@ -7,6 +7,7 @@
 #include <webkit2/webkit2.h>
 
 #include <chrono>
+#include <string>
 
 namespace platform {
 
@@ -21,6 +22,11 @@ namespace platform {
 class LoadAgain : public sigc::trackable {
  public:
   static constexpr std::chrono::seconds kFirstPause{3};
+  // The log domain of its decisions, "ADDRESS: tries again in N ms" as it
+  // is armed, then "ADDRESS: tries again" or "ADDRESS: waits for the
+  // network" as the pause ends: G_MESSAGES_DEBUG=zolvat-load-again shows
+  // them on standard error, and a test reads them as the moment it decided.
+  static constexpr const char* kLogDomain = "zolvat-load-again";
   static constexpr std::chrono::seconds kLongestPause{60};
 
   explicit LoadAgain(WebKitWebView* view);
@@ -38,6 +44,7 @@ class LoadAgain : public sigc::trackable {
   std::chrono::seconds Pause() const;
   void Disarm();
   bool TryNow();
+  void Log(const std::string& decision) const;
 
   WebKitWebView* view_;
   GNetworkMonitor* monitor_;

@@ -18,18 +18,18 @@ void DebugLog::OnLog(const gchar*, GLogLevelFlags, const gchar* message, gpointe
   log->messages_.emplace_back(message != nullptr ? message : "");
 }
 
-bool DebugLog::WaitFor(const std::vector<std::string>& parts,
-                            std::chrono::milliseconds timeout, int times) const {
-  return WaitUntil(
-      [&] {
-        const auto all = All();
-        return std::count_if(all.begin(), all.end(), [&](const std::string& message) {
-                 return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
-                   return message.find(part) != std::string::npos;
-                 });
-               }) >= times;
-      },
-      timeout);
+bool DebugLog::WaitFor(const std::vector<std::string>& parts, std::chrono::milliseconds timeout,
+                       int times) const {
+  return WaitUntil([&] { return Count(parts) >= times; }, timeout);
+}
+
+int DebugLog::Count(const std::vector<std::string>& parts) const {
+  const auto all = All();
+  return static_cast<int>(std::count_if(all.begin(), all.end(), [&](const std::string& message) {
+    return std::all_of(parts.begin(), parts.end(), [&](const std::string& part) {
+      return message.find(part) != std::string::npos;
+    });
+  }));
 }
 
 std::vector<std::string> DebugLog::All() const {

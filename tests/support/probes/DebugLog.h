@@ -23,6 +23,8 @@ class DebugLog {
   // was logged since this was made (or since Clear), `times` times.
   [[nodiscard]] bool WaitFor(const std::vector<std::string>& parts,
                              std::chrono::milliseconds timeout, int times = 1) const;
+  // How many messages logged so far hold each of the parts.
+  int Count(const std::vector<std::string>& parts) const;
   std::vector<std::string> All() const;
   void Clear();
 
