@@ -7,6 +7,7 @@
 #include "platform/browser/site/ViewEvidence.h"
 #include "platform/glib/CallbackGuard.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -21,7 +22,7 @@ constexpr std::string_view kWrittenByOpener = "about:blank";
 }  // namespace
 
 PagePrinting::PagePrinting(WebKitWebView* view, const Site& site, const Resources& stored)
-    : view_(view), site_(site), stored_(stored), viewHandlers_(view) {
+    : view_(view), site_(site), stored_(stored), viewHandlers_(view), barrier_(view) {
   viewHandlers_.Connect("print", G_CALLBACK(&PagePrinting::OnPrint), this);
 }
 
@@ -39,12 +40,30 @@ void PagePrinting::Print() {
 gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
   return Guarded(TRUE, [&]() -> gboolean {
     auto* printing = static_cast<PagePrinting*>(self);
+    const ViewEvidence* evidence = ViewEvidence::Of(printing->view_);
+    if (evidence != nullptr && !evidence->HasReport(FrameReport::Kind::Print)) {
+      // The engine's ask can overtake the page's report of it: decided
+      // once the report would have been read. The page goes on meanwhile.
+      std::shared_ptr<WebKitPrintOperation> kept(WEBKIT_PRINT_OPERATION(g_object_ref(operation)),
+                                                 g_object_unref);
+      printing->barrier_.After([printing, kept] { printing->PrintForPage(kept.get()); });
+      return TRUE;
+    }
     if (!printing->MayPrint(false)) {
       return TRUE;  // Taken, and nothing printed.
     }
     printing->Follow(operation);
     return FALSE;  // The engine shows its print dialog, over the view's window.
   });
+}
+
+void PagePrinting::PrintForPage(WebKitPrintOperation* operation) {
+  Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
+  if (window == nullptr || !MayPrint(false)) {
+    return;
+  }
+  Follow(operation);
+  webkit_print_operation_run_dialog(operation, window->gobj());
 }
 
 void PagePrinting::OnFailed(WebKitPrintOperation*, GError* error, gpointer self) {

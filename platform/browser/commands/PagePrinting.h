@@ -3,6 +3,7 @@
 #include "platform/base/ErrorBox.h"
 #include "platform/base/Resources.h"
 #include "platform/browser/dialogs/BoxWithWindow.h"
+#include "platform/browser/site/ReportsBarrier.h"
 #include "platform/browser/site/Site.h"
 #include "platform/glib/SignalHandlers.h"
 
@@ -38,6 +39,9 @@ class PagePrinting {
   // Whether the rule lets who asks print the view's page; byUser: the user
   // asks, with the program's key, else the page.
   bool MayPrint(bool byUser) const;
+  // The page's print whose report had not been read when the engine
+  // asked, once it would have been: the same dialog, shown by the program.
+  void PrintForPage(WebKitPrintOperation* operation);
   void Follow(WebKitPrintOperation* operation);
   void ShowFailure(const GError* error);
 
@@ -45,6 +49,8 @@ class PagePrinting {
   const Site& site_;
   const Resources& stored_;
   SignalHandlers viewHandlers_;
+  // For a print the engine asked for before the page's report was read.
+  ReportsBarrier barrier_;
   // The handler of the last print's failure; one print at a time, since its
   // dialog is modal.
   std::unique_ptr<SignalHandlers> printHandlers_;

@@ -34,6 +34,9 @@ struct FrameReport {
 
   // The message's name (WebKitUserMessage).
   static constexpr const char* kMessageName = "zolvat-frame-report";
+  // The view's message to its page that the page answers at once, by the
+  // reports' way: its answer comes after every report sent before it.
+  static constexpr const char* kBarrierName = "zolvat-reports-barrier";
 
   Kind kind = Kind::Action;
   // Whether the document speaks for the service: it is of the site, and so

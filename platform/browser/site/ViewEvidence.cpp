@@ -78,6 +78,11 @@ std::optional<FrameReport> ViewEvidence::TakeReport(FrameReport::Kind kind, cons
   return report;
 }
 
+bool ViewEvidence::HasReport(FrameReport::Kind kind) const {
+  return std::any_of(reports_.begin(), reports_.end(),
+                     [&](const FrameReport& report) { return report.kind == kind; });
+}
+
 bool ViewEvidence::TakeOpening() {
   if (!acted_ || opened_) {
     return false;

@@ -61,6 +61,7 @@ class ViewEvidence {
 
   // A report of the kind, for the address if one is given; used then.
   std::optional<FrameReport> TakeReport(FrameReport::Kind kind, const char* address = nullptr);
+  bool HasReport(FrameReport::Kind kind) const;
   // Where the top frame's load goes, as the extension told last: the web
   // process tells only of a change, so this is also where the load goes
   // that is to the address it had already.
