@@ -260,7 +260,11 @@ TEST_P(TuckedWindowsTest, TheProgramsWindowsGoAndComeWithItsWindow) {
   ASSERT_TRUE(Box().has_value());
   const auto parent = windows_.Property(*Box(), "WM_TRANSIENT_FOR", XA_WINDOW);
   EXPECT_EQ(parent, std::vector<unsigned long>{program_.window}) << "not over the main window";
-  EXPECT_EQ(windows_.ActiveWindow(), Box()) << "the box is not in front";
+  // The window manager gives the box the focus once it has placed it,
+  // after the box maps.
+  EXPECT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == Box(); }, 5s))
+      << "the box is not in front, " << testing::PrintToString(windows_.ActiveWindow())
+      << " is";
 }
 
 using S = Step;
