@@ -263,8 +263,7 @@ TEST_P(TuckedWindowsTest, TheProgramsWindowsGoAndComeWithItsWindow) {
   // The window manager gives the box the focus once it has placed it,
   // after the box maps.
   EXPECT_TRUE(WaitUntil([&] { return windows_.ActiveWindow() == Box(); }, 5s))
-      << "the box is not in front, " << testing::PrintToString(windows_.ActiveWindow())
-      << " is";
+      << "the box is not in front, " << testing::PrintToString(windows_.ActiveWindow()) << " is";
 }
 
 using S = Step;
