@@ -41,7 +41,10 @@ class FrameAttackTest : public FormFixture {
     third_.Page("/signin", "<title>Sign in</title><form><input name='password'></form>");
     // Pages of the site that do what their address says: a forwarder, a
     // page that shows its message in a box, one that sends the top frame
-    // where its address says, each telling the site once it has.
+    // where its address says, each telling the site once it has (the last
+    // just before it tries: a top frame's load that starts stops the loads
+    // of the page it would leave, the telling among them, even when the
+    // rule then refuses it).
     site_.Page("/obm/forward.htm",
                "<script>location = new URLSearchParams(location.search).get('to')</script>");
     site_.Page("/obm/echo.htm",
@@ -50,7 +53,8 @@ class FrameAttackTest : public FormFixture {
                "fetch('/obm/done?echo')</script>");
     site_.Page("/obm/steer.htm",
                "<script>const to = new URLSearchParams(location.search).get('to'); "
-               "try { top.location = to } catch (e) {} fetch('/obm/done?steer')</script>");
+               "fetch('/obm/done?steer').then(() => { try { top.location = to } catch (e) {} "
+               "})</script>");
   }
 
   std::string Foreign(const std::string& path) const {
