@@ -98,9 +98,12 @@ TEST_P(MaximizeTest, AForcedMaximizeIsGivenBackAndTheClientAreaStaysFitted) {
   // Twice, as a user who tries again.
   for (int attempt = 1; attempt <= 2; ++attempt) {
     ManagerRequests(*windows_).Maximize(*window);
-    // The manager acts on its own time and the program answers on its own:
-    // both have had theirs when the window has stood still for a while.
-    Pump(2s);
+    // The manager has taken the request (openbox and mutter refuse it for a
+    // window of fixed size; weston maximizes it), then the program has read
+    // what came of it and given the state back, and the manager has taken
+    // that in turn.
+    ASSERT_TRUE(windows_->WaitForManagerRoundTrip()) << "attempt " << attempt;
+    ASSERT_TRUE(windows_->WaitForOwnerRoundTrip(*window)) << "attempt " << attempt;
     const auto client = windows_->ClientArea(*window);
     EXPECT_EQ(client.width, 513) << "attempt " << attempt;
     EXPECT_EQ(client.height, 649) << "attempt " << attempt;

@@ -324,16 +324,51 @@ bool XWindows::WaitUntilSettled(XWindow window, std::chrono::milliseconds timeou
       timeout);
 }
 
-bool XWindows::WaitForManagerRoundTrip(std::chrono::milliseconds timeout) const {
+bool XWindows::ManagerSupports(const char* name) const {
+  const auto supported = Property(DefaultRootWindow(display_.get()), "_NET_SUPPORTED", XA_ATOM);
+  return std::ranges::find(supported, Intern(name)) != supported.end();
+}
+
+bool XWindows::AskOfProbeWindow(
+    const char* message, std::initializer_list<long> items, const char* answer,
+    unsigned long answerType,
+    const std::function<bool(const std::vector<unsigned long>&)>& answered,
+    std::chrono::milliseconds timeout) const {
   Display* display = display_.get();
   const Window probe =
       XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-  AskWindowManager(probe, "_NET_REQUEST_FRAME_EXTENTS", {});
-  const bool answered = WaitUntil(
-      [&] { return Property(probe, "_NET_FRAME_EXTENTS", XA_CARDINAL).size() == 4; }, timeout);
+  AskWindowManager(probe, message, items);
+  const bool done =
+      WaitUntil([&] { return answered(Property(probe, answer, answerType)); }, timeout);
   XDestroyWindow(display, probe);
   XSync(display, False);
-  return answered;
+  return done;
+}
+
+bool XWindows::WaitForManagerRoundTrip(std::chrono::milliseconds timeout) const {
+  if (ManagerSupports("_NET_REQUEST_FRAME_EXTENTS")) {
+    return AskOfProbeWindow(
+        "_NET_REQUEST_FRAME_EXTENTS", {}, "_NET_FRAME_EXTENTS", XA_CARDINAL,
+        [](const std::vector<unsigned long>& extents) { return extents.size() == 4; }, timeout);
+  }
+  // Weston's X window manager answers no request of frame extents, but
+  // writes the _NET_WM_STATE of any window it knows of, mapped or not, as
+  // it takes a request to change it. A new size the shell gave a window (a
+  // maximize) goes out from an idle callback, once the events read with the
+  // request are handled and before more are read: a second answer comes
+  // after it.
+  const auto vertical = static_cast<long>(Intern("_NET_WM_STATE_MAXIMIZED_VERT"));
+  const auto stateAnswered = [&](const std::vector<unsigned long>& states) {
+    return std::ranges::find(states, static_cast<unsigned long>(vertical)) != states.end();
+  };
+  for (int round = 0; round < 2; ++round) {
+    // Added (1), with no second state, from an ordinary client (1).
+    if (!AskOfProbeWindow("_NET_WM_STATE", {1, vertical, 0, 1}, "_NET_WM_STATE", XA_ATOM,
+                          stateAnswered, timeout)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool XWindows::WaitForOwnerRoundTrip(XWindow window, std::chrono::milliseconds timeout) const {

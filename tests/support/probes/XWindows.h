@@ -3,6 +3,7 @@
 #include "XOwners.h"
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -83,11 +84,13 @@ class XWindows {
   static constexpr std::chrono::milliseconds kSettleTimeout{5000};
 
   // Runs the main loop until the window manager has handled every request
-  // to map a window that reached the X server before: it asks the manager
-  // for the frame extents of a window of its own that is never mapped
-  // (_NET_REQUEST_FRAME_EXTENTS), which takes no focus and no place in the
-  // stack, and waits for the answer; openbox takes its events in the order
-  // they came. A check that no window came ends on this, once the window's
+  // that reached the X server before (to map a window, to change a
+  // window's state): it asks the manager for the frame extents of a window
+  // of its own that is never mapped (_NET_REQUEST_FRAME_EXTENTS), which
+  // takes no focus and no place in the stack, and waits for the answer;
+  // openbox and mutter take their events in the order they came. Of
+  // weston, which has no such request, it asks a change of that window's
+  // state. A check that no window came ends on this, once the window's
   // owner has sent what it was to send.
   [[nodiscard]] bool WaitForManagerRoundTrip(
       std::chrono::milliseconds timeout = kSettleTimeout) const;
@@ -113,6 +116,16 @@ class XWindows {
   unsigned long Intern(const char* name) const;
 
  private:
+  // Whether the window manager lists the hint or request in _NET_SUPPORTED.
+  bool ManagerSupports(const char* name) const;
+  // Sends the manager the message about a window of the test's own that is
+  // never mapped, and runs the main loop until that window's property of
+  // the answer is as `answered` says.
+  [[nodiscard]] bool AskOfProbeWindow(
+      const char* message, std::initializer_list<long> items, const char* answer,
+      unsigned long answerType,
+      const std::function<bool(const std::vector<unsigned long>&)>& answered,
+      std::chrono::milliseconds timeout) const;
   // What WaitUntilSettled watches, as text to compare.
   std::string Snapshot(XWindow window) const;
 
