@@ -3,6 +3,7 @@
 // the panes as fits, and a pane that is off the screen comes into view when
 // the user goes into it. CTest runs this on the test display and on
 // displays of their own of other sizes (ZOLVAT_TEST_SCREEN).
+#include "PageSignals.h"
 #include "ProgramFixture.h"
 #include "Unit1.h"
 
@@ -18,6 +19,8 @@ constexpr int kTop = TForm1::Top;
 // Where the frame's top goes when the window fits below its place, but not
 // at it: flush with the bottom of the screen.
 constexpr int kFlushWithBottom = -1;
+
+constexpr const char* kLowerFocused = "lower-focused";
 
 struct ScreenCase {
   int width, height;
@@ -47,6 +50,11 @@ class ScreenFitTest : public ProgramFixture {
     }
     std::cout << "on a screen of " << screen.width << " x " << screen.height << "\n";
     ExchangePages::ServeOn(site_);
+    // The lower pane's page says when it takes the focus: the window gave
+    // it to the pane as the click went in, and decided there whether to move.
+    site_.Page(ExchangePages::kNews, std::string("<p>") + ExchangePages::kNewsText +
+                                         "</p><script>addEventListener('focus', () => { " +
+                                         PageSignals::Send(kLowerFocused) + " });</script>");
     Start();
     if (screen_.top == kFlushWithBottom) {
       const auto area = WorkArea();
@@ -104,10 +112,16 @@ TEST_F(ScreenFitTest, APaneOffTheScreenComesIntoViewWhenTheUserGoesIntoIt) {
   const auto client = windows_.ClientArea(window_);
   // The middle of what shows of the lower pane.
   const int shownBottom = std::min(client.y + kClientHeight, area.y + area.height);
+  const int focused = PageSignals::Count(site_, kLowerFocused);
   input_.Click(client.x + 100, (client.y + kLowerPaneTop + shownBottom) / 2);
   const int lowest = area.y + area.height;
   if (screen_.fits) {
-    Pump(500ms);
+    // Any move the window asked for on taking the focus was sent before it
+    // reads the ping, and the window manager has carried it out by the end
+    // of its round trip.
+    ASSERT_TRUE(PageSignals::WaitFor(site_, kLowerFocused, focused + 1, 10s))
+        << "the lower pane took no focus";
+    ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(window_));
     const auto frame = windows_.Frame(window_);
     EXPECT_EQ(frame.x, screen_.left);
     EXPECT_EQ(frame.y, screen_.top) << "a window that fits was moved";
