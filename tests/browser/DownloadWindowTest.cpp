@@ -118,8 +118,12 @@ class DownloadWindowTest : public TrayFixture, public ::testing::WithParamInterf
         break;
       }
     }
-    // The window manager and the program settle before the next step.
-    Pump(1000ms);
+    // What the step set off in the program has reached the window manager
+    // before the next step: the Downloads window shown at a download's end,
+    // taken into the tray or brought back with the main window, and the
+    // program has read the manager's answer to the step (a window closed,
+    // minimized).
+    ASSERT_TRUE(windows_.WaitForOwnerRoundTrip(program_.window));
   }
 
   TrayHost tray_{TrayHost::Kind::XEmbed};
@@ -160,8 +164,19 @@ TEST_P(DownloadWindowTest, NoSequenceLosesTheDownloadsWindowOrTheMainWindow) {
   }
   ASSERT_TRUE(downloads.has_value()) << "no Downloads window";
   EXPECT_TRUE(IsUp(*downloads)) << "the Downloads window is not up";
-  const auto frame = windows_.Frame(*downloads);
   const auto screen = windows_.ClientArea(DefaultRootWindow(windows_.Connection()));
+  // Openbox brings a minimized window back by moving its frame's title bar
+  // from where it went, a few steps on a timer: the frame comes to where
+  // the program put it at the end of that, and the checks below say how it
+  // stands if it never does.
+  XWindows::Rect frame;
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        frame = windows_.Frame(*downloads);
+        return frame.x >= 0 && frame.y >= 0 && frame.x + frame.width <= screen.width &&
+               frame.y + frame.height <= screen.height && Beside(frame, main);
+      },
+      5s));
   EXPECT_GE(frame.x, 0);
   EXPECT_GE(frame.y, 0);
   EXPECT_LE(frame.x + frame.width, screen.width);
