@@ -101,6 +101,10 @@ TEST_F(DarkThemeTest, APagesBoxesStayReadable) {
   });
   ShowForm();
   ASSERT_TRUE(WaitForLoaded(MainView(), HomeUrl, 10s));
+  // The sign-in's page goes in the lower pane once its first page is in:
+  // asked while that load waited for its web process, the engine started
+  // the second load and dropped it, with no request and no failure.
+  ASSERT_TRUE(WaitForLoaded(LowerView(), site.Url("/obm/1.htm"), 10s));
   webkit_web_view_evaluate_javascript(MainView(), "setTimeout(() => alert('Rates are late'))", -1,
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
   platform::ScriptDialogBox* message = nullptr;
