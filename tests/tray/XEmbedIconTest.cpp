@@ -42,6 +42,7 @@ TEST_F(XEmbedIconTest, HoveringAndClickingTheIconOpensNoTooltipAndNoMenu) {
   const int pid = program.process->Pid();
   std::optional<XWindow> icon;
   ASSERT_TRUE(WaitUntil([&] { return (icon = DockedIcon(pid)).has_value(); }, 2s));
+  ASSERT_TRUE(windows_.WaitUntilSettled(*icon));
   const auto before = MappedWindows(pid);
   const auto [x, y] = CentreOf(*icon);
   input_.MoveTo(x, y);
@@ -85,6 +86,8 @@ TEST_F(XEmbedIconTest, AHintIsShownAsATooltipAndNoHintAsNone) {
     platform::TTrayIcon icon(form, gtk_builder_get_object(builder->gobj(), "Icon"), "Icon");
     std::optional<XWindow> docked;
     ASSERT_TRUE(WaitUntil([&] { return (docked = DockedIcon(getpid())).has_value(); }, 2s));
+    // Docked, the icon is then given its place in the tray.
+    ASSERT_TRUE(windows_.WaitUntilSettled(*docked));
     const auto before = MappedWindows(getpid());
     // Away and back: the pointer enters the icon, wherever it was. The X
     // server reports both moves in order, and GTK takes them so.
