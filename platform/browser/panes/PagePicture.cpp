@@ -28,6 +28,12 @@ void PagePicture::Keep() {
   if (width <= 1 || height <= 1 || showing_) {
     return;  // Never laid out, or still showing what it kept before.
   }
+  // Before its first page the engine paints nothing of the view, and the
+  // question that ends the picture could not be asked: a picture is kept
+  // only of a page the view's web process shows.
+  if (!hasPage_) {
+    return;
+  }
   kept_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * scale, height * scale));
   cairo_surface_set_device_scale(kept_.get(), scale, scale);
   const CPtr<cairo_t, cairo_destroy> cr(cairo_create(kept_.get()));
@@ -45,6 +51,15 @@ void PagePicture::ShowUntilPainted() {
   if (!showing_ || asked_) {
     return;
   }
+  // Asked only of a web process that runs (a picture is kept only of a page
+  // it committed). The engine holds what is asked of a web process still
+  // starting until the start ends; a view closed before that (a signal soon
+  // after the window appears) gives the start up, and the question is never
+  // answered (WebKitGTK 2.50, AuxiliaryProcessProxy::shutDownProcess).
+  // Cancelling does not end its task, which holds the view; the view holds
+  // its page, the page that process: none of them goes, nor the session's
+  // context and data store, and the engine's network process outlives the
+  // session.
   asked_ = AdoptGObject(g_cancellable_new());
   // The cheapest question the web process answers on the thread that
   // paints its pages: answered, it can paint again. The answer itself is
@@ -65,7 +80,16 @@ void PagePicture::OnAnswered(GObject* view, GAsyncResult* result, gpointer self)
   Guarded([&] { static_cast<PagePicture*>(self)->Drop(); });
 }
 
-void PagePicture::PageCommitted() { Drop(); }
+void PagePicture::PageCommitted() {
+  hasPage_ = true;
+  Drop();
+}
+
+void PagePicture::PageEnded() {
+  // The view shows the next page only once a new web process commits it.
+  hasPage_ = false;
+  Drop();
+}
 
 void PagePicture::TakeBackQuestion() {
   // At most one question is out, this one: once it is cancelled, its answer

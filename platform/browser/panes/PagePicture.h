@@ -27,6 +27,8 @@ class PagePicture {
 
   // The view committed another page: the picture kept is not of it.
   void PageCommitted();
+  // The view's web process stopped: the page kept is gone with it.
+  void PageEnded();
 
  private:
   static void OnUnmap(GtkWidget*, gpointer self);
@@ -43,6 +45,9 @@ class PagePicture {
   CPtr<cairo_surface_t, cairo_surface_destroy> kept_;
   // The one question out that tells when the web process paints again.
   GObjectPtr<GCancellable> asked_;
+  // The view's web process has committed a page since it started: it runs,
+  // and what is asked of it is answered.
+  bool hasPage_ = false;
   bool showing_ = false;
   bool keeping_ = false;
 };

@@ -104,7 +104,7 @@ ViewPolicy::OwnerHandlers PopupWindow::PolicyHandlers() {
                 }
               },
           .loadFailed = [this](const GError* error) { LoadFailed(error); },
-          .processTerminated = nullptr};
+          .processTerminated = [this] { picture_.PageEnded(); }};
 }
 
 void PopupWindow::LoadFailed(const GError* error) {

@@ -41,7 +41,11 @@ TCppWebBrowser::TCppWebBrowser(BaseObjectType* object, const Glib::RefPtr<Gtk::B
   const ViewPolicy::OwnerHandlers handlers{
       .loadChanged = [this](WebKitLoadEvent event) { LoadChanged(event); },
       .loadFailed = [this](const GError*) { firstPage_->Open(); },
-      .processTerminated = [this] { firstPage_->Open(); }};
+      .processTerminated =
+          [this] {
+            firstPage_->Open();
+            picture_->PageEnded();
+          }};
   policy_ = std::make_unique<ViewPolicy>(view_.get(), services, *popups_, handlers);
   findBar_ = std::make_unique<FindBar>(view_.get());
   printing_ = std::make_unique<PagePrinting>(view_.get(), services.site, services.stored);
