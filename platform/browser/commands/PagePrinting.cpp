@@ -27,14 +27,9 @@ PagePrinting::PagePrinting(WebKitWebView* view, const Site& site, const Resource
 }
 
 void PagePrinting::Print() {
-  Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
-  if (window == nullptr || !MayPrint(true)) {
-    return;
-  }
   const auto operation = AdoptGObject(webkit_print_operation_new(view_));
-  Follow(operation.get());
   // The engine keeps the operation until the page is printed.
-  webkit_print_operation_run_dialog(operation.get(), window->gobj());
+  ShowDialog(operation.get(), true);
 }
 
 gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
@@ -46,7 +41,7 @@ gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, 
       // once the report would have been read. The page goes on meanwhile.
       std::shared_ptr<WebKitPrintOperation> kept(WEBKIT_PRINT_OPERATION(g_object_ref(operation)),
                                                  g_object_unref);
-      printing->barrier_.After([printing, kept] { printing->PrintForPage(kept.get()); });
+      printing->barrier_.After([printing, kept] { printing->ShowDialog(kept.get(), false); });
       return TRUE;
     }
     if (!printing->MayPrint(false)) {
@@ -57,9 +52,9 @@ gboolean PagePrinting::OnPrint(WebKitWebView*, WebKitPrintOperation* operation, 
   });
 }
 
-void PagePrinting::PrintForPage(WebKitPrintOperation* operation) {
+void PagePrinting::ShowDialog(WebKitPrintOperation* operation, bool byUser) {
   Gtk::Window* window = TopLevelWindowOf(GTK_WIDGET(view_));
-  if (window == nullptr || !MayPrint(false)) {
+  if (window == nullptr || !MayPrint(byUser)) {
     return;
   }
   Follow(operation);

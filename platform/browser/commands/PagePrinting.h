@@ -39,9 +39,11 @@ class PagePrinting {
   // Whether the rule lets who asks print the view's page; byUser: the user
   // asks, with the program's key, else the page.
   bool MayPrint(bool byUser) const;
-  // The page's print whose report had not been read when the engine
-  // asked, once it would have been: the same dialog, shown by the program.
-  void PrintForPage(WebKitPrintOperation* operation);
+  // The print dialog for the operation over the view's window, if the rule
+  // lets who asks print; byUser as for MayPrint. The program shows it for
+  // the user's print, and for the page's whose report had not been read
+  // when the engine asked.
+  void ShowDialog(WebKitPrintOperation* operation, bool byUser);
   void Follow(WebKitPrintOperation* operation);
   void ShowFailure(const GError* error);
 
